@@ -1,0 +1,26 @@
+#pragma once
+// The shell's built-in commands ("plugin:…"), run after the permission check.
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+#include "core/shell.h"
+
+namespace orvane::shell {
+
+class Runtime;
+struct ViewRecord;
+
+// Runs one permitted built-in command and answers it (at once or later).
+void run_plugin_command(Runtime& runtime, PageCall& call);
+
+// Follows one download of a web view that has a download handler.
+void connect_download(Runtime& runtime, ViewRecord& record, WebKitDownload* download);
+
+// A desktop notification under the application identifier; the error text on failure.
+std::optional<std::string> send_notification(const std::string& app_name, const std::string& title,
+                                             const std::string& body);
+
+}  // namespace orvane::shell

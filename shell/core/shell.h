@@ -1,0 +1,134 @@
+#pragma once
+// The web-view shell: windows, child web views, the page call channel with its per-run key and
+// permission check, events, asset serving and the dialog and notification services. The
+// application uses it only through this header.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace orvane::config {
+struct ApplicationContext;
+}
+
+namespace orvane::shell {
+
+struct ShellError {
+    std::string text;
+};
+
+enum class Origin { Local, Remote };
+
+// Who made a page call, as the shell knows it from the calling web view (never from the message).
+struct CallerIdentity {
+    std::string window_label;
+    std::string webview_label;
+    Origin origin = Origin::Remote;
+    std::string url;
+};
+
+// The means to answer one page call. Thread-safe; the first answer wins, and a call whose
+// responder goes away unanswered is rejected with an error text.
+class Responder {
+public:
+    virtual ~Responder() = default;
+    virtual void resolve(nlohmann::json value) = 0;
+    virtual void reject(std::string error) = 0;
+};
+
+struct PageCall {
+    std::string name;
+    nlohmann::json args;         // the call's JSON arguments (an object as a rule)
+    bool bytes_payload = false;  // the page sent raw bytes instead of a JSON value
+    CallerIdentity caller;
+    std::shared_ptr<Responder> responder;
+};
+
+struct WindowEvent {
+    enum class Kind { Focused, Resized, Moved, CloseRequested, Destroyed };
+    Kind kind = Kind::Focused;
+    bool focused = false;  // for Focused: true for a gain, false for a loss
+};
+
+struct DownloadEvent {
+    enum class Kind { Requested, Finished };
+    Kind kind = Kind::Requested;
+    std::string url;
+    // Requested: the proposed destination path, which the handler may replace.
+    // Finished: the final path, or none when the download did not complete.
+    std::optional<std::string> path;
+    bool success = false;
+};
+
+struct WebviewInfo {
+    std::string window_label;
+    std::string label;
+};
+
+// Answer of a new-window handler. Only "leave it to the browser" is used by the application.
+enum class NewWindowAnswer { LeaveToBrowser, Deny };
+
+using DownloadHandler = std::function<bool(const WebviewInfo& webview, DownloadEvent& event)>;
+using NewWindowHandler = std::function<NewWindowAnswer(const std::string& url)>;
+
+struct ChildWebviewSpec {
+    std::string label;
+    std::string url;
+    double x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::string> init_scripts;  // after the shell's own, top frame only
+    DownloadHandler on_download;
+    NewWindowHandler on_new_window;
+};
+
+// A handle of the running application. Copyable and usable from any thread.
+class AppHandle {
+public:
+    // Emits an event to every page; the error text when it could not be handed over.
+    std::optional<std::string> emit(const std::string& event, const nlohmann::json& payload) const;
+    // Every web view of the application, the windows' own included.
+    std::vector<WebviewInfo> webviews() const;
+    // Posts a script to the web view's current page; result and exceptions are dropped.
+    std::optional<std::string> eval(const std::string& label, const std::string& script) const;
+    // Adds a child web view to a window and returns once it exists (or failed).
+    // Must not be called on the main thread.
+    std::optional<std::string> add_child_webview(const std::string& window_label, ChildWebviewSpec spec) const;
+    // Shows a desktop notification under the application identifier.
+    std::optional<std::string> notify(const std::string& title, const std::string& body) const;
+    // Runs work on the main thread (at once when called there).
+    void run_on_main(std::function<void()> work) const;
+    // Runs work on the shell's task runtime (worker threads).
+    void spawn(std::function<void()> work) const;
+    // The native window that hosts a web view (a GtkWindow*), or null.
+    void* native_window(const std::string& window_label) const;
+};
+
+using SetupFn = std::function<void(AppHandle)>;
+using WindowEventHandler = std::function<void(const std::string& window_label, const WindowEvent&)>;
+// Takes a page call whose name is not a service call; returns whether it took it. Runs on the
+// main thread and must return at once.
+using CommandDispatcher = std::function<bool(PageCall& call)>;
+
+class Builder {
+public:
+    Builder& register_dialog_service();
+    Builder& register_notification_service();
+    Builder& setup(SetupFn fn);
+    Builder& on_window_event(WindowEventHandler handler);
+    Builder& dispatcher(CommandDispatcher dispatcher);
+
+    bool m_dialog_service = false;
+    bool m_notification_service = false;
+    SetupFn m_setup;
+    std::vector<WindowEventHandler> m_window_event_handlers;
+    CommandDispatcher m_dispatcher = [](PageCall&) { return false; };
+};
+
+// Builds the application from the builder and the context and runs its event loop on the main
+// thread. On success it does not return: the process exits with the loop's exit code.
+ShellError run(Builder builder, std::unique_ptr<config::ApplicationContext> context);
+
+}  // namespace orvane::shell

@@ -1,0 +1,3 @@
+const app = document.getElementById('app');
+app.textContent = 'Orvane';
+console.log('page ready');
