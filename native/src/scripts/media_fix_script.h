@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace orvane {
+
+// The initialisation script of every tab web view, run at document start in the top frame
+// after the shell's own scripts. It re-sources same-origin audio and video files through
+// object URLs of data the page fetched itself, and remembers in window.__qjLastEditable the
+// editable element that last took the focus, for quick-reply insertion.
+extern const std::string_view MEDIA_FIX_SCRIPT;
+
+}  // namespace orvane
