@@ -324,6 +324,7 @@ void Runtime::handle_call(WebKitUserContentManager* manager, JSCValue* message, 
     const std::string label = record != nullptr ? record->label : "(unknown)";
     if (record == nullptr || !jsc_value_is_string(message)) {
         std::fprintf(stderr, "[shell] dropped a page call from web view %s: malformed message\n", label.c_str());
+        hold_reply(reply);
         return;
     }
     gchar* text = jsc_value_to_string(message);
@@ -332,6 +333,7 @@ void Runtime::handle_call(WebKitUserContentManager* manager, JSCValue* message, 
     if (auto* dropped = std::get_if<DroppedMessage>(&read)) {
         std::fprintf(stderr, "[shell] dropped a page call from web view %s: %s\n", label.c_str(),
                      dropped->reason.c_str());
+        hold_reply(reply);
         return;
     }
     auto responder = std::make_shared<ScriptReplyResponder>(reply, jsc_value_get_context(message));
@@ -347,6 +349,15 @@ void Runtime::handle_call(WebKitUserContentManager* manager, JSCValue* message, 
     call.caller = identity_of(*record);
     call.responder = std::move(responder);
     route_call(std::move(call));
+}
+
+void Runtime::hold_reply(WebKitScriptMessageReply* reply) {
+    constexpr std::size_t MAX_HELD_REPLIES = 256;
+    if (m_held_replies.size() >= MAX_HELD_REPLIES) {
+        webkit_script_message_reply_unref(m_held_replies.front());
+        m_held_replies.erase(m_held_replies.begin());
+    }
+    m_held_replies.push_back(webkit_script_message_reply_ref(reply));
 }
 
 void Runtime::route_call(PageCall call) {

@@ -83,6 +83,7 @@ private:
     WebKitWebView* create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts);
     void serve_asset(WebKitURISchemeRequest* request);
     void route_call(PageCall call);
+    void hold_reply(WebKitScriptMessageReply* reply);
     void route_plugin_call(PageCall& call);
     void connect_tab_signals(ViewRecord& record);
 
@@ -105,6 +106,9 @@ private:
     std::vector<Listener> m_listeners;
     std::uint64_t m_next_listener = 1;
     GThreadPool* m_pool = nullptr;
+    // Replies of dropped calls, held so that the calls stay unanswered; the oldest are released
+    // past the bound.
+    std::vector<WebKitScriptMessageReply*> m_held_replies;
 };
 
 // Runs work on the main thread and waits for it (at once when already there).

@@ -14,7 +14,7 @@ std::string_view notification_platform_line() {
 #ifdef _WIN32
     return "🪟 Windows 平台: 准备发送通知";
 #else
-    return "🐧 Linux 平台: 准备发送通知";
+    return "🖥️ Linux 平台: 准备发送通知";
 #endif
 }
 
