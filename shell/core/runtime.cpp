@@ -550,13 +550,24 @@ void AppHandle::run_on_main(std::function<void()> work) const {
 
 void AppHandle::spawn(std::function<void()> work) const { Runtime::get().spawn(std::move(work)); }
 
-void* AppHandle::native_window(const std::string& window_label) const {
-    void* window = nullptr;
+std::optional<std::string> AppHandle::choose_save_path(const std::string& window_label, const std::string& title,
+                                                       const std::string& proposed_name) const {
+    std::optional<std::string> chosen;
     run_on_main_sync([&] {
         Runtime& runtime = Runtime::get();
-        if (window_label == runtime.list_views().front().window_label) window = runtime.main_window();
+        GtkWindow* parent = window_label == runtime.list_views().front().window_label ? runtime.main_window() : nullptr;
+        GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                                   nullptr, nullptr);
+        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), proposed_name.c_str());
+        if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+            gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+            if (path != nullptr) chosen = path;
+            g_free(path);
+        }
+        g_object_unref(dialog);
     });
-    return window;
+    return chosen;
 }
 
 // ---- Builder and run ----

@@ -102,8 +102,11 @@ public:
     void run_on_main(std::function<void()> work) const;
     // Runs work on the shell's task runtime (worker threads).
     void spawn(std::function<void()> work) const;
-    // The native window that hosts a web view (a GtkWindow*), or null.
-    void* native_window(const std::string& window_label) const;
+    // A native save-file dialog modal to the window (without a parent when the window is not
+    // found), with a title and a proposed file name; the chosen path, or none when cancelled.
+    // Runs on the main thread and returns when the dialog closes.
+    std::optional<std::string> choose_save_path(const std::string& window_label, const std::string& title,
+                                                const std::string& proposed_name) const;
 };
 
 using SetupFn = std::function<void(AppHandle)>;

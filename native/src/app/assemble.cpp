@@ -1,3 +1,4 @@
+#include "app/commands.h"
 #include "app/startup.h"
 
 namespace orvane::app {
@@ -8,7 +9,7 @@ shell::Builder assemble_shell() {
     builder.register_notification_service();
     builder.setup([](shell::AppHandle) {});
     builder.on_window_event([](const std::string&, const shell::WindowEvent&) {});
-    builder.dispatcher([](shell::PageCall&) { return false; });
+    builder.dispatcher(dispatch_command);
     return builder;
 }
 

@@ -1,0 +1,114 @@
+#include "app/commands.h"
+
+#include <cstdio>
+
+#include "commands/args.h"
+#include "commands/download_name.h"
+#include "commands/notification_lines.h"
+#include "scripts/media_fix_script.h"
+#include "url/url.h"
+
+namespace orvane::app {
+
+namespace {
+
+Payload payload_of(const shell::PageCall& call) {
+    if (call.bytes_payload) return BytesPayload{};
+    return call.args;
+}
+
+bool from_tab_strip_page(const shell::CallerIdentity& caller) {
+    return caller.window_label == "main" && caller.webview_label == "main" && caller.origin == shell::Origin::Local;
+}
+
+void print_line(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void create_tab_webview(const shell::PageCall& call) {
+    auto read = read_create_tab_webview_args(payload_of(call));
+    if (auto* error = std::get_if<std::string>(&read)) return call.responder->reject(*error);
+    auto& args = std::get<CreateTabWebviewArgs>(read);
+
+    const url::ParseResult parsed = url::parse(args.url);
+    if (!parsed.ok()) return call.responder->reject("invalid url: " + std::string(url::describe(parsed.error())));
+
+    shell::ChildWebviewSpec spec;
+    spec.label = args.label;
+    spec.url = parsed.value().href();
+    spec.x = args.x;
+    spec.y = args.y;
+    spec.width = args.width;
+    spec.height = args.height;
+    spec.init_scripts = {std::string(MEDIA_FIX_SCRIPT)};
+    spec.on_download = on_tab_download;
+    spec.on_new_window = on_tab_new_window;
+    if (auto error = shell::AppHandle{}.add_child_webview(call.caller.window_label, std::move(spec))) {
+        return call.responder->reject(*error);
+    }
+    call.responder->resolve(nullptr);
+}
+
+void eval_in_webview(const shell::PageCall& call) {
+    auto read = read_eval_in_webview_args(payload_of(call));
+    if (auto* error = std::get_if<std::string>(&read)) return call.responder->reject(*error);
+    auto& args = std::get<EvalInWebviewArgs>(read);
+    const shell::AppHandle app;
+    bool found = false;
+    for (const auto& view : app.webviews()) found = found || view.label == args.label;
+    if (!found) return call.responder->reject("webview " + args.label + " not found");
+    if (auto error = app.eval(args.label, args.js)) return call.responder->reject(*error);
+    call.responder->resolve(nullptr);
+}
+
+void send_notification(const shell::PageCall& call) {
+    auto read = read_send_notification_args(payload_of(call));
+    if (auto* error = std::get_if<std::string>(&read)) return call.responder->reject(*error);
+    auto& args = std::get<SendNotificationArgs>(read);
+    print_line(notification_request_line(args.title, args.body));
+    print_line(std::string(notification_platform_line()));
+    if (auto error = shell::AppHandle{}.notify(args.title, args.body)) {
+        const std::string failure = notification_failure_text(*error);
+        print_line(failure);
+        return call.responder->reject(failure);
+    }
+    print_line(std::string(notification_success_line()));
+    call.responder->resolve(nullptr);
+}
+
+}  // namespace
+
+bool dispatch_command(shell::PageCall& call) {
+    if (!is_app_command(call.name)) return false;
+    shell::AppHandle{}.spawn([call = std::move(call)] {
+        if (!from_tab_strip_page(call.caller)) {
+            return call.responder->reject("the command " + call.name +
+                                          " is accepted only from the application's tab-strip page");
+        }
+        if (call.name == CREATE_TAB_WEBVIEW) return create_tab_webview(call);
+        if (call.name == EVAL_IN_WEBVIEW) return eval_in_webview(call);
+        send_notification(call);
+    });
+    return true;
+}
+
+bool on_tab_download(const shell::WebviewInfo& webview, shell::DownloadEvent& event) {
+    const shell::AppHandle app;
+    if (event.kind == shell::DownloadEvent::Kind::Requested) {
+        const std::string name = sanitize_download_name(download_file_name_from_path(event.path.value_or(""), false));
+        const auto chosen = app.choose_save_path(webview.window_label, "保存文件", name);
+        if (!chosen) return false;
+        event.path = *chosen;
+        return true;
+    }
+    std::optional<std::string_view> final_path;
+    if (event.path) final_path = *event.path;
+    const DownloadNotice notice = finished_download_notice(final_path, event.success);
+    app.spawn([app, notice] { (void)app.notify(notice.title, notice.body); });
+    return true;
+}
+
+shell::NewWindowAnswer on_tab_new_window(const std::string&) { return shell::NewWindowAnswer::LeaveToBrowser; }
+
+}  // namespace orvane::app

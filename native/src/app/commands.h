@@ -1,0 +1,18 @@
+#pragma once
+// The application's page commands and the tab web views' handlers.
+
+#include "core/shell.h"
+
+namespace orvane::app {
+
+// The shell's command dispatcher: takes "create_tab_webview", "eval_in_webview" and
+// "send_notification" (byte for byte) and runs each call as a task on the shell's workers.
+bool dispatch_command(shell::PageCall& call);
+
+// Download handler of tab web views: a save dialog for each request, a notification at the end.
+bool on_tab_download(const shell::WebviewInfo& webview, shell::DownloadEvent& event);
+
+// New-window handler of tab web views: every request is left to the browser's own pop-up.
+shell::NewWindowAnswer on_tab_new_window(const std::string& url);
+
+}  // namespace orvane::app
