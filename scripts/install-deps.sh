@@ -12,6 +12,7 @@ PACKAGES=(
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev
   xvfb xauth xdotool xclip x11-utils openbox dbus dbus-x11 imagemagick
   fonts-wqy-microhei python3 chromium
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
 # Node.js may come from outside Debian (it does on these machines); take Debian's only when absent.
 command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
