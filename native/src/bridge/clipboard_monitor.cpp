@@ -1,0 +1,107 @@
+#include "bridge/clipboard_monitor.h"
+
+#include <thread>
+
+#include "bridge/bridge_log.h"
+#include "bridge/gate.h"
+#include "bridge/platform_readers.h"
+#include "bridge/text.h"
+
+namespace orvane::bridge {
+namespace {
+
+constexpr std::size_t PREVIEW_LENGTH = 8;
+
+// Takes the instant's lock only for the comparison, so no lock is held while logging.
+bool instant_within(OptionalInstantLock& instant, const MonitorDeps& deps, std::uint64_t limit_ms) {
+    auto value = instant.lock();
+    return within_window(*value, deps.now(), limit_ms);
+}
+
+GateValues read_gate_values(const MonitorDeps& deps) {
+    GateValues values;
+    values.focused = deps.window_focused->load();
+    values.foreground = deps.foreground_process_name();
+    values.allowed = is_quick_reply_tool(values.foreground);
+    values.in_capture_window = instant_within(*deps.last_blur_at, deps, CAPTURE_WINDOW_MS);
+    values.in_refocus_grace = instant_within(*deps.last_refocus_at, deps, REFOCUS_GRACE_MS);
+    return values;
+}
+
+void forward_text(const MonitorDeps& deps) {
+    const std::optional<std::string> text = deps.read_clipboard_text();
+    if (!text) {
+        deps.log("[QJ-DEBUG] skip: no text (image or delayed render)");
+        return;
+    }
+    const std::string trimmed(trim_white_space(*text));
+    if (trimmed.empty()) {
+        deps.log("[QJ-DEBUG] skip: empty text");
+        return;
+    }
+    deps.log("[QJ-DEBUG] text length=" + std::to_string(count_scalar_values(trimmed)) +
+             " preview=" + std::string(first_scalar_values(trimmed, PREVIEW_LENGTH)) + "…");
+    const std::optional<std::string> error = deps.emit(QUICK_REPLY_EVENT, {{"text", trimmed}});
+    if (error) {
+        deps.log("[QJ-DEBUG] emit failed: " + *error);
+    } else {
+        deps.log("[QJ-DEBUG] Clipboard event emitted");
+    }
+}
+
+}  // namespace
+
+MonitorDeps live_monitor_deps(EmitFn emit) {
+    MonitorDeps deps;
+    deps.sequence_number = get_clipboard_sequence_number;
+    deps.foreground_process_name = foreground_process_name;
+    deps.read_clipboard_text = read_clipboard_text;
+    deps.emit = std::move(emit);
+    deps.log = bridge_log;
+    deps.sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
+    deps.now = monotonic_now;
+    deps.window_focused = &WINDOW_FOCUSED;
+    deps.last_blur_at = &LAST_BLUR_AT;
+    deps.last_refocus_at = &LAST_REFOCUS_AT;
+    return deps;
+}
+
+std::uint32_t start_monitor(const MonitorDeps& deps) {
+    const std::uint32_t initial = deps.sequence_number();
+    deps.log("[QJ-DEBUG] clipboard monitor started, initial seq=" + std::to_string(initial));
+    return initial;
+}
+
+void run_one_check(std::uint32_t& last_seen, const MonitorDeps& deps) {
+    deps.sleep(std::chrono::milliseconds(CLIPBOARD_POLL_MS));
+    const std::uint32_t current = deps.sequence_number();
+    if (current == last_seen) {
+        return;
+    }
+    last_seen = current;
+    deps.log("[QJ-DEBUG] Clipboard changed, seq=" + std::to_string(current));
+
+    const GateValues values = read_gate_values(deps);
+    deps.log(format_state_line(values));
+    switch (decide_gate(values)) {
+        case GateDecision::skip_our_window_focused:
+            deps.log("[QJ-DEBUG] skip: our window focused (user normal copy)");
+            return;
+        case GateDecision::skip_gate_denied:
+            deps.log("[QJ-DEBUG] skip: gate denied");
+            return;
+        case GateDecision::pass:
+            forward_text(deps);
+            return;
+    }
+}
+
+void clipboard_monitor(EmitFn emit) {
+    const MonitorDeps deps = live_monitor_deps(std::move(emit));
+    std::uint32_t last_seen = start_monitor(deps);
+    for (;;) {
+        run_one_check(last_seen, deps);
+    }
+}
+
+}  // namespace orvane::bridge
