@@ -94,6 +94,11 @@ export class Running {
     });
   }
 
+  // A visible window of this process whose name matches.
+  async window(name, options = {}) {
+    return findWindow(name, { pid: this.child.pid, ...options });
+  }
+
   async stop() {
     if (!this.exited) {
       this.child.kill('SIGTERM');
@@ -122,10 +127,11 @@ export function xdotool(...args) {
 
 // The id of the visible window whose name matches, waiting for it.
 export async function findWindow(name, options = {}) {
+  const pid = options.pid ? ['--pid', String(options.pid)] : [];
   return waitFor(
     () => {
       try {
-        const out = xdotool('search', '--onlyvisible', '--name', name);
+        const out = xdotool('search', '--onlyvisible', ...pid, '--name', name);
         return out.split('\n').filter(Boolean)[0];
       } catch {
         return undefined;

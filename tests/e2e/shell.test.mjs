@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  servicesAvailable, launchHost, findWindow, screenshot, xdotool, notification, waitFor, NOTIFY_LOG,
+  servicesAvailable, launchHost, screenshot, xdotool, notification, waitFor, NOTIFY_LOG,
 } from './harness.mjs';
 
 const skip = !servicesAvailable() && 'needs the test services (run through scripts/run-tests.sh)';
@@ -57,10 +57,12 @@ test('the set-up step runs once the window "main" exists', { skip }, async () =>
 test('a message box is modal to the main window and its call answers when it closes', { skip }, async () => {
   const host = launchHost('dialog.html');
   running.push(host);
-  const box = await findWindow('^Dialog test$', { timeout: 20000 });
+  const box = await host.window('^Dialog test$', { timeout: 20000 });
   screenshot('message-box');
   assert.equal(host.consoleLines().some((l) => l.startsWith('RESULT dialog')), false);
   xdotool('windowactivate', '--sync', box);
+  await waitFor(() => xdotool('getactivewindow') === box, { what: 'the message box to take the focus' });
+  await host.line('FOCUS false');  // the main window has handed the focus to the box
   xdotool('key', 'Return');
   assert.equal(await host.consoleLine(/^RESULT dialog/), 'RESULT dialog answered null');
   await host.stop();

@@ -1,14 +1,45 @@
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
 #include "app/commands.h"
 #include "app/startup.h"
+#include "bridge/clipboard_monitor.h"
+#include "bridge/focus_tracking.h"
 
 namespace orvane::app {
+
+namespace {
+
+// Called once by the shell on the main thread, after the window "main" exists: starts the
+// clipboard monitor on a detached thread of its own that runs until the process ends.
+void setup(shell::AppHandle app) {
+    try {
+        std::thread monitor([app] {
+            bridge::clipboard_monitor([app](const std::string& event, const nlohmann::json& payload) {
+                return app.emit(event, payload);
+            });
+        });
+        monitor.detach();
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "failed to start the clipboard monitor thread: %s\n", e.what());
+        std::exit(STARTUP_FAILURE_EXIT_CODE);
+    }
+}
+
+void on_window_event(const std::string&, const shell::WindowEvent& event) {
+    if (event.kind == shell::WindowEvent::Kind::Focused) bridge::on_window_focus(event.focused);
+}
+
+}  // namespace
 
 shell::Builder assemble_shell() {
     shell::Builder builder;
     builder.register_dialog_service();
     builder.register_notification_service();
-    builder.setup([](shell::AppHandle) {});
-    builder.on_window_event([](const std::string&, const shell::WindowEvent&) {});
+    builder.setup(setup);
+    builder.on_window_event(on_window_event);
     builder.dispatcher(dispatch_command);
     return builder;
 }

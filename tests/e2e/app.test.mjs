@@ -1,0 +1,47 @@
+// The application itself: its main window, its page from the local origin, the bridge's start,
+// and its end when the window closes.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  servicesAvailable, launchApp, windowGeometry, windowName, screenshot, pixel, xdotool,
+} from './harness.mjs';
+
+const skip = !servicesAvailable() && 'needs the test services (run through scripts/run-tests.sh)';
+const running = [];
+after(async () => Promise.all(running.map((r) => r.stop())));
+
+test('the main window opens titled Orvane at 1024 x 768 with the page of the local origin', { skip }, async () => {
+  const app = launchApp();
+  running.push(app);
+  const id = await app.window('^Orvane$', { timeout: 30000 });
+  assert.equal(windowName(id), 'Orvane');
+  const { width, height } = windowGeometry(id);
+  assert.deepEqual({ width, height }, { width: 1024, height: 768 });
+  // The page's own console lines come from the local origin.
+  await app.line(/^orvane:\/\/localhost\/assets\/index-Ck994hmb\.js:\d+:\d+: CONSOLE/, { timeout: 20000 });
+  // The page's dark background fills the window once it is drawn.
+  const shot = await waitForShot(id, (file) => pixel(file, 1000, 740) === '#101014');
+  assert.equal(pixel(shot, 1000, 740), '#101014');
+  await app.line('[QJ-DEBUG] clipboard monitor started, initial seq=');
+  await app.stop();
+});
+
+test('closing the window ends the process while the clipboard monitor still runs', { skip }, async () => {
+  const app = launchApp();
+  running.push(app);
+  const id = await app.window('^Orvane$', { timeout: 30000 });
+  await app.line('[QJ-DEBUG] clipboard monitor started');
+  xdotool('windowactivate', '--sync', id);
+  xdotool('key', '--clearmodifiers', 'alt+F4');
+  const exit = await Promise.race([app.exit, new Promise((r) => setTimeout(() => r('still running'), 15000))]);
+  assert.deepEqual(exit, { code: 0, signal: null });
+});
+
+async function waitForShot(id, accept, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  for (let n = 0; ; n += 1) {
+    const file = screenshot(`main-window-${n % 2}`, id);
+    if (accept(file) || Date.now() > deadline) return file;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
