@@ -19,9 +19,13 @@ test('the main window opens titled Orvane at 1024 x 768 with the page of the loc
   assert.deepEqual({ width, height }, { width: 1024, height: 768 });
   // The page's own console lines come from the local origin.
   await app.line(/^orvane:\/\/localhost\/assets\/index-Ck994hmb\.js:\d+:\d+: CONSOLE/, { timeout: 20000 });
-  // The page's dark background fills the window once it is drawn.
-  const shot = await waitForShot(id, (file) => pixel(file, 1000, 740) === '#101014');
-  assert.equal(pixel(shot, 1000, 740), '#101014');
+  await app.consoleLine('✅ 应用初始化完成');
+  // The toolbar shows the default tab, active: its blue-to-violet pill starts at the left.
+  const bluish = (file) => {
+    const [r, g, b] = [1, 3, 5].map((i) => parseInt(pixel(file, 20, 20).slice(i, i + 2), 16));
+    return b > 200 && r < 100 && g < 120;
+  };
+  assert.ok(bluish(await waitForShot(id, bluish)), 'the active default tab is drawn in the toolbar');
   await app.line('[QJ-DEBUG] clipboard monitor started, initial seq=');
   await app.stop();
 });
