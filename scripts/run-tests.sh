@@ -14,7 +14,8 @@ cmake --build --preset test -j "$(nproc)"
 state=$(mktemp -d /tmp/orvane-test-XXXXXX)
 cleanup() { bash scripts/test-services.sh stop "$state" || true; }
 trap cleanup EXIT
-eval "$(bash scripts/test-services.sh start "$state")"
+services=$(bash scripts/test-services.sh start "$state") || { echo "the test services did not start" >&2; exit 1; }
+eval "$services"
 
 # Each test gets its own HOME and XDG folders from its fixture; these keep stray writes out of
 # the real home folder.

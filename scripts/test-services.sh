@@ -20,7 +20,7 @@ wait_for() {  # wait_for SECONDS COMMAND...
 
 free_display() {
   local n
-  for n in $(seq 71 120); do
+  for n in $(seq "${TEST_DISPLAY_FROM:-71}" $(( ${TEST_DISPLAY_FROM:-71} + 49 ))); do
     if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then echo "$n"; return; fi
   done
   echo "no free X display" >&2; return 1
