@@ -131,7 +131,8 @@ export async function findWindow(name, options = {}) {
   return waitFor(
     () => {
       try {
-        const out = xdotool('search', '--onlyvisible', ...pid, '--name', name);
+        // --all: the window must match the process AND the name (by default xdotool takes either).
+        const out = xdotool('search', '--all', '--onlyvisible', ...pid, '--name', name);
         return out.split('\n').filter(Boolean)[0];
       } catch {
         return undefined;
