@@ -484,7 +484,7 @@ GtkWidget* Runtime::on_create(WebKitWebView* view, WebKitNavigationAction* actio
                      window);
     g_signal_connect(popup, "close", G_CALLBACK((+[](WebKitWebView*, gpointer w) { gtk_widget_destroy(GTK_WIDGET(w)); })),
                      window);
-    g_signal_connect(popup, "title-changed", G_CALLBACK((+[](GObject* v, GParamSpec*, gpointer w) {
+    g_signal_connect(popup, "notify::title", G_CALLBACK((+[](GObject* v, GParamSpec*, gpointer w) {
                          const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(v));
                          gtk_window_set_title(GTK_WINDOW(w), title != nullptr ? title : "");
                      })),

@@ -78,9 +78,31 @@ export class Running {
     return waitFor(() => this.lines.find((l) => re.test(l)), { what: `a line matching ${re}`, ...options });
   }
 
+  // The number of output lines so far: lineSince/consoleLineSince look only at later lines.
+  mark() {
+    return this.lines.length;
+  }
+
+  async lineSince(mark, pattern, options = {}) {
+    const re = pattern instanceof RegExp ? pattern : new RegExp(escape(pattern));
+    return waitFor(() => this.lines.slice(mark).find((l) => re.test(l)), {
+      what: `a line matching ${re}`,
+      ...options,
+    });
+  }
+
+  async consoleLineSince(mark, pattern, options = {}) {
+    const re = pattern instanceof RegExp ? pattern : new RegExp(escape(pattern));
+    return waitFor(() => this.consoleLines(mark).find((l) => re.test(l)), {
+      what: `a console line matching ${re}`,
+      ...options,
+    });
+  }
+
   // Console lines of a page: "URL:line:column: CONSOLE LOG text" -> text.
-  consoleLines() {
+  consoleLines(mark = 0) {
     return this.lines
+      .slice(mark)
       .map((l) => /CONSOLE (?:LOG|INFO|WARN|ERROR|DEBUG|JS ERROR) (.*)$/.exec(l))
       .filter(Boolean)
       .map((m) => m[1]);
@@ -131,7 +153,8 @@ export async function findWindow(name, options = {}) {
   return waitFor(
     () => {
       try {
-        const out = xdotool('search', '--onlyvisible', ...pid, '--name', name);
+        // --all: the window must match the process AND the name (by default xdotool takes either).
+        const out = xdotool('search', '--all', '--onlyvisible', ...pid, '--name', name);
         return out.split('\n').filter(Boolean)[0];
       } catch {
         return undefined;
@@ -168,6 +191,24 @@ export function pixel(file, x, y) {
   return `#${out.slice(0, 6).toLowerCase()}`;
 }
 
+// The bounding box {x, y, width, height} of the pixels of one colour ("#rrggbb"), or null.
+export function colourBox(file, colour) {
+  const out = execFileSync('/usr/bin/convert', [file, '-fill', 'black', '+opaque', colour, '-fill', 'white', '-opaque',
+    colour, '-format', '%@', 'info:'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
+  const m = /^(\d+)x(\d+)\+(-?\d+)\+(-?\d+)$/.exec(out);
+  if (!m || m[1] === '0') return null;  // no pixel of that colour
+  return { x: Number(m[3]), y: Number(m[4]), width: Number(m[1]), height: Number(m[2]) };
+}
+
+// Whether every pixel of the rectangle has the one colour.
+export function filledWith(file, rect, colour) {
+  const crop = `${rect.width}x${rect.height}+${rect.x}+${rect.y}`;
+  const out = execFileSync('/usr/bin/convert', [file, '-crop', crop, '+repage', '-format', '%k %[hex:p{0,0}]', 'info:'],
+    { encoding: 'utf8' }).trim();
+  const [count, hex] = out.toLowerCase().split(' ');
+  return count === '1' && `#${hex.slice(0, 6)}` === colour;
+}
+
 export async function screenPixel(name, windowId, x, y) {
   return pixel(screenshot(name, windowId), x, y);
 }
@@ -182,4 +223,9 @@ export function notifications() {
 
 export async function notification(match, options = {}) {
   return waitFor(() => notifications().find(match), { what: 'a notification', ...options });
+}
+
+// A notification recorded after the first SINCE ones (take notifications().length before acting).
+export async function notificationSince(since, match, options = {}) {
+  return waitFor(() => notifications().slice(since).find(match), { what: 'a notification', ...options });
 }
