@@ -11,6 +11,9 @@ namespace orvane::shell {
 const std::string_view CORE_PAGE_SCRIPT = R"JS((function () {
   'use strict';
   if (window.__SHELL__) return;
+  // A pop-up that a tab page opened shares its opener's content manager in the engine; it is not
+  // one of the shell's web views and gets no page API. Web views the shell creates have no opener.
+  if (window.opener) return;
   var KEY = __ORVANE_CHANNEL_KEY__;
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers.orvane;

@@ -469,6 +469,7 @@ GtkWidget* Runtime::on_create(WebKitWebView* view, WebKitNavigationAction* actio
     auto* popup = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, "user-content-manager",
                                                plain, nullptr));
     g_object_unref(plain);
+    webkit_web_view_set_settings(popup, webkit_web_view_get_settings(view));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
