@@ -108,16 +108,18 @@ function processTree(root) {
   return tree;
 }
 
-// The UI process's threads: the main thread (its id is the process id), the threads that bear the
-// process's name (the application's own; the clipboard monitor is the only lasting one) and the
-// named threads of GLib and WebKit.
-function threadTicks(pid) {
+// The UI process's threads with their run time in seconds (schedstat, finer than clock ticks):
+// the main thread (its id is the process id), the unnamed threads (they bear the process's name:
+// the clipboard monitor and some of the libraries') and the named threads of GLib and WebKit.
+function threadTimes(pid) {
   const threads = new Map();
+  const processName = statFields(pid).comm;
   for (const tid of readdirSync(`/proc/${pid}/task`)) {
     try {
-      const { comm, rest } = statFields(`${pid}/task/${tid}`);
-      const name = Number(tid) === pid ? 'main thread' : comm === statFields(pid).comm ? 'clipboard monitor' : 'library threads';
-      threads.set(tid, { name, ticks: Number(rest[11]) + Number(rest[12]) });
+      const { comm } = statFields(`${pid}/task/${tid}`);
+      const kind = Number(tid) === pid ? 'main thread' : comm === processName ? 'unnamed threads' : 'named threads';
+      const runNs = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+      threads.set(tid, { kind, seconds: runNs / 1e9 });
     } catch {
       // ended meanwhile
     }
@@ -141,13 +143,13 @@ function sumBy(entries) {
 async function idleCpu(app) {
   const root = app.child.pid;
   const before = new Map(processTree(root).map((p) => [p.pid, p.ticks]));
-  const threadsBefore = threadTicks(root);
+  const threadsBefore = threadTimes(root);
   const start = performance.now();
   await sleep(IDLE_S * 1000);
   const seconds = (performance.now() - start) / 1000;
   const used = (ticks, earlier) => (ticks - (earlier ?? 0)) / CLK_TCK;
   const groups = sumBy(processTree(root).map((p) => [processGroup(p, root), used(p.ticks, before.get(p.pid))]));
-  const threads = sumBy([...threadTicks(root)].map(([tid, t]) => [t.name, used(t.ticks, threadsBefore.get(tid)?.ticks)]));
+  const threads = sumBy([...threadTimes(root)].map(([tid, t]) => [t.kind, t.seconds - (threadsBefore.get(tid)?.seconds ?? 0)]));
   const total = [...groups.values()].reduce((a, b) => a + b, 0);
   return { seconds, total, groups, threads };
 }
@@ -225,7 +227,7 @@ async function main() {
   for (const [name, used] of idle.groups) {
     console.log(`  ${name.padEnd(22)} ${used.toFixed(2)} s`);
     if (name === 'UI process') {
-      for (const [thread, t] of idle.threads) console.log(`    ${thread.padEnd(20)} ${t.toFixed(2)} s`);
+      for (const [kind, t] of idle.threads) console.log(`    ${kind.padEnd(20)} ${t.toFixed(3)} s`);
     }
   }
   console.log(`  ${'total'.padEnd(22)} ${idle.total.toFixed(2)} s = ${((100 * idle.total) / idle.seconds).toFixed(2)} % of one core`);
