@@ -31,7 +31,8 @@ export async function hideAllViews() {
 
 export async function showActiveView() {
   const tab = activeTab();
-  if (!tab || !tab.view) {
+  // A save or reset can end after the dialog was opened again; it stays on top until closed.
+  if (!tab || !tab.view || isSettingsOpen()) {
     return;
   }
   await layoutTab(tab);

@@ -15,6 +15,7 @@ import {
   showWebview,
 } from './shell.js';
 import { ignoreFailure, sleep } from './settle.js';
+import { isSettingsOpen } from './settings.js';
 import { state } from './state.js';
 import { readyScript, reportScript } from './tab_scripts.js';
 import { renderTabs } from './tabs.js';
@@ -102,7 +103,9 @@ export async function loadTabView(tab, address) {
   } finally {
     setLoading(false);
   }
-  if (isActive(tab)) {
+  // The settings dialog keeps every tab web view hidden while it is open (they would cover it and
+  // take its keys); closing it shows the active tab again.
+  if (isActive(tab) && !isSettingsOpen()) {
     await ignoreFailure(showWebview(view));
     await ignoreFailure(focusWebview(view));
   }
