@@ -14,6 +14,7 @@ import {
   resizeWebview,
   showWebview,
 } from './shell.js';
+import { settingsHoldViews } from './settings.js';
 import { ignoreFailure, sleep } from './settle.js';
 import { state } from './state.js';
 import { readyScript, reportScript } from './tab_scripts.js';
@@ -103,9 +104,21 @@ export async function loadTabView(tab, address) {
     setLoading(false);
   }
   if (isActive(tab)) {
-    await ignoreFailure(showWebview(view));
-    await ignoreFailure(focusWebview(view));
+    await revealView(view);
   }
+}
+
+// Shows a web view, then gives it the focus; failures are ignored. Neither happens once the
+// settings dialog has started to open, also when it starts while the view is being shown.
+export async function revealView(view) {
+  if (settingsHoldViews()) {
+    return;
+  }
+  await ignoreFailure(showWebview(view));
+  if (settingsHoldViews()) {
+    return;
+  }
+  await ignoreFailure(focusWebview(view));
 }
 
 // Probes the tab page until its readiness report has arrived or `limit` ms have passed since
