@@ -1,11 +1,11 @@
 // The default login address: its stored value and the settings dialog that changes it.
 import { normalizeUrl } from './addresses.js';
 import { DEFAULT_LOGIN_URL, DEFAULT_LOGIN_URL_KEY } from './defaults.js';
-import { focusWebview, hideWebview, messageBox, showWebview } from './shell.js';
+import { hideWebview, messageBox } from './shell.js';
 import { ignoreFailure } from './settle.js';
 import { state } from './state.js';
 import { activeTab } from './tabs.js';
-import { layoutTab, reloadTab } from './views.js';
+import { layoutTab, reloadTab, revealView } from './views.js';
 
 export { DEFAULT_LOGIN_URL };
 
@@ -23,6 +23,15 @@ export function isSettingsOpen() {
   return state.els.settingsModal.classList.contains('open');
 }
 
+// Set while the dialog waits for the tab web views to be hidden, before it is shown.
+let opening = false;
+
+// Tab web views would cover the dialog and take the keys meant for its input: none may be shown
+// or focused from the moment the dialog starts opening until it is closed.
+export function settingsHoldViews() {
+  return opening || isSettingsOpen();
+}
+
 // Tab web views lie over the page and would cover the dialog, so all are hidden while it is open.
 export async function hideAllViews() {
   const withViews = state.openTabs.filter((tab) => tab.view);
@@ -36,14 +45,15 @@ export async function showActiveView() {
     return;
   }
   await layoutTab(tab);
-  await ignoreFailure(showWebview(tab.view));
-  await ignoreFailure(focusWebview(tab.view));
+  await revealView(tab.view);
 }
 
 export async function openSettings() {
   const { settingsModal, settingsUrlInput } = state.els;
   settingsUrlInput.value = state.currentDefaultUrl;
+  opening = true;
   await hideAllViews();
+  opening = false;
   settingsModal.classList.add('open');
   settingsModal.setAttribute('aria-hidden', 'false');
   settingsUrlInput.focus();

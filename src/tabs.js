@@ -1,10 +1,10 @@
 // The tab list, the active tab and the strip in the toolbar that shows them.
 import { arrowIcon, el } from './markup.js';
-import { closeWebview, focusWebview, hideWebview, showWebview } from './shell.js';
+import { closeWebview, hideWebview } from './shell.js';
 import { ignoreFailure } from './settle.js';
 import { state } from './state.js';
 import { setLoadedFlag, setLoading } from './viewport.js';
-import { layoutTab, loadTabView, startPolling, stopPolling, submitTabUrl } from './views.js';
+import { layoutTab, loadTabView, revealView, startPolling, stopPolling, submitTabUrl } from './views.js';
 
 const DEFAULT_TAB_TITLE = '智能客服';
 const NEW_TAB_TITLE = '新标签页';
@@ -72,8 +72,7 @@ export async function activateTab(id) {
   const current = activeTab();
   if (current && current.view) {
     await layoutTab(current);
-    await ignoreFailure(showWebview(current.view));
-    await ignoreFailure(focusWebview(current.view));
+    await revealView(current.view);
   }
   renderTabs();
   setLoadedFlag();

@@ -14,8 +14,8 @@ import {
   resizeWebview,
   showWebview,
 } from './shell.js';
+import { settingsHoldViews } from './settings.js';
 import { ignoreFailure, sleep } from './settle.js';
-import { isSettingsOpen } from './settings.js';
 import { state } from './state.js';
 import { readyScript, reportScript } from './tab_scripts.js';
 import { renderTabs } from './tabs.js';
@@ -103,18 +103,31 @@ export async function loadTabView(tab, address) {
   } finally {
     setLoading(false);
   }
-  // The settings dialog keeps every tab web view hidden while it is open (they would cover it and
-  // take its keys); closing it shows the active tab again.
-  if (isActive(tab) && !isSettingsOpen()) {
-    await ignoreFailure(showWebview(view));
-    await ignoreFailure(focusWebview(view));
+  if (isActive(tab)) {
+    await revealView(view);
   }
+}
+
+// Shows a web view, then gives it the focus; failures are ignored. Neither happens once the
+// settings dialog has started to open, also when it starts while the view is being shown.
+export async function revealView(view) {
+  if (settingsHoldViews()) {
+    return;
+  }
+  await ignoreFailure(showWebview(view));
+  if (settingsHoldViews()) {
+    return;
+  }
+  await ignoreFailure(focusWebview(view));
 }
 
 // Probes the tab page until its readiness report has arrived or `limit` ms have passed since
 // the start, checking after each probe has been answered. Never fails.
 export async function waitForReady(view, limit) {
   const start = Date.now();
+  // A report that the previous page under this label sent after its own wait had ended must
+  // not end this wait before the new page has loaded.
+  state.readyLabels.delete(view.label);
   await sleep(READY_FIRST_PROBE_MS);
   for (;;) {
     await ignoreFailure(evalInView(view, readyScript(view.label)));

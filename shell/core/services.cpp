@@ -127,7 +127,15 @@ void webview_command(Runtime& runtime, PageCall& call, const std::string& comman
     if (record == nullptr) return call.responder->reject("webview " + *label + " not found");
     GtkWidget* widget = GTK_WIDGET(record->view);
     if (command == "webview_hide") {
-        if (!record->serves_assets) gtk_widget_hide(widget);
+        if (!record->serves_assets) {
+            GtkWindow* window = runtime.main_window();
+            GtkWidget* focus = gtk_window_get_focus(window);
+            const bool had_focus = focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+            gtk_widget_hide(widget);
+            // A hidden web view takes no keys: they go to the window's own page, not nowhere.
+            ViewRecord* own = runtime.find_view(record->window_label);
+            if (had_focus && own != nullptr) gtk_widget_grab_focus(GTK_WIDGET(own->view));
+        }
     } else if (command == "webview_show") {
         gtk_widget_show(widget);
     } else if (command == "set_webview_focus") {

@@ -149,7 +149,9 @@ export function xdotool(...args) {
 
 // The id of the visible window whose name matches, waiting for it.
 export async function findWindow(name, options = {}) {
-  const pid = options.pid ? ['--pid', String(options.pid)] : [];
+  // xdotool matches any one of the conditions unless told --all: without it, any window of
+  // that name would do, whichever process owns it.
+  const pid = options.pid ? ['--all', '--pid', String(options.pid)] : [];
   return waitFor(
     () => {
       try {
