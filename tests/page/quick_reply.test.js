@@ -42,7 +42,10 @@ test('a quick reply is skipped while the dialog is open or the active tab is bla
   await h.fire('clipboard-quick-reply', { text: '你好，世界' }, null);
   assert.deepEqual(await effects(h, since), [received, ['log', '[QJ-DEBUG] skip: settings modal open']]);
 
+  const closing = await h.mark();
   await h.page.keyboard.press('Escape');
+  // Closing the dialog shows the default tab's web view again; let that finish first.
+  await h.untilInvoke('plugin:webview|set_webview_focus', {}, closing);
   await h.page.click('#add-tab');
   await h.until(() => document.querySelector('.tab-input'));
   since = await h.mark();
