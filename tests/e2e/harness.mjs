@@ -3,7 +3,7 @@
 // notification recorder, HTTP server), reads its output lines, finds its windows, sends real
 // input with xdotool and takes screenshots. Every wait is for a condition, with a deadline.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, existsSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -30,8 +30,12 @@ export async function waitFor(check, { timeout = 15000, interval = 50, what = 'c
 
 // A fresh home with its own XDG folders, so that every run starts from a fresh profile unless a
 // test passes the same home twice.
+// Every home of one test file lies in one folder, removed when the file's process ends.
+const HOMES = mkdtempSync(join(tmpdir(), 'orvane-e2e-'));
+process.on('exit', () => rmSync(HOMES, { recursive: true, force: true }));
+
 export function freshHome() {
-  const home = mkdtempSync(join(tmpdir(), 'orvane-home-'));
+  const home = mkdtempSync(join(HOMES, 'home-'));
   for (const sub of ['.config', '.local/share', '.cache']) mkdirSync(join(home, sub), { recursive: true });
   return home;
 }
