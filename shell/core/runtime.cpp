@@ -54,8 +54,6 @@ void task_trampoline(gpointer data, gpointer) {
     delete work;
 }
 
-gboolean on_window_focus_change(GtkWidget*, GParamSpec*, gpointer) { return FALSE; }
-
 }  // namespace
 
 Runtime::Runtime(Builder builder, std::unique_ptr<config::ApplicationContext> context)
@@ -141,7 +139,6 @@ std::optional<std::string> Runtime::start() {
                          runtime->emit_window_event(runtime->m_views.front()->window_label, event);
                      })),
                      this);
-    (void)on_window_focus_change;
     g_signal_connect(m_window, "configure-event", G_CALLBACK((+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                          auto* runtime = static_cast<Runtime*>(self);
                          runtime->emit_window_event("main", WindowEvent{WindowEvent::Kind::Resized, false});
