@@ -21,10 +21,10 @@ function probe(host, accept, what) {
     .find(accept), { what, timeout: 20000 });
 }
 
-test('a same-origin .MP4 video gets an object URL, one whose file is missing keeps its address', { skip }, async (t) => {
+test('a same-origin .MP4 video plays from an object URL, one whose file is missing keeps its address', { skip }, async (t) => {
   const host = startHost(t, 'media.html');
-  const seen = await probe(host, (p) => p.missingFetched && p.found && p.found.startsWith('blob:'),
-    'the found video re-sourced and the missing one fetched');
+  const seen = await probe(host, (p) => p.missingFetched && p.played,
+    'the found video playing from its object URL and the missing one fetched');
   assert.match(seen.found, /^blob:http:\/\/127\.0\.0\.1:\d+\/[0-9a-f-]+$/);
   assert.equal(seen.missing, 'media/missing.MP4');
 });
