@@ -2,8 +2,8 @@
 # Round trip of the page call channel: 1000 sequential calls of plugin:webview|get_all_webviews
 # from a local page of the shell test host, each timed in the page with performance.now().
 # Prints the median and p99 in milliseconds, of single calls (at the page clock's coarse step) and
-# per call in groups of ten, and the mean over all calls. Runs under its own Xvfb and
-# session bus when DISPLAY / DBUS_SESSION_BUS_ADDRESS are unset.
+# per call in groups of ten, and the mean over all calls. Runs under its own test services
+# (scripts/test-services.sh) when DISPLAY / DBUS_SESSION_BUS_ADDRESS are unset.
 #   bench/channel/roundtrip.sh        (after: cmake --preset test && cmake --build --preset test)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,36 +15,17 @@ if [ ! -x "$host_bin" ]; then
 fi
 
 work=$(mktemp -d /tmp/orvane-channel-bench-XXXXXX)
-pids=()
+host_pid=""
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; fi
+  if [ -f "$work/services/xvfb.pid" ]; then bash scripts/test-services.sh stop "$work/services"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    if [ "$SECONDS" -ge "$deadline" ]; then echo "timed out waiting for: $*" >&2; return 1; fi
-    sleep 0.1
-  done
-}
-
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 150 199); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=$n; break; fi
-  done
-  [ -n "${display:-}" ] || { echo "no free X display" >&2; exit 1; }
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$display"
-  wait_for 20 xdpyinfo
-fi
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  dbus-daemon --session --fork --print-address=1 --print-pid=1 </dev/null >"$work/dbus.out"
-  pids+=("$(sed -n 2p "$work/dbus.out")")
-  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/dbus.out")
+if [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  services=$(ORVANE_BUILD_DIR="$build" bash scripts/test-services.sh start "$work/services")
+  eval "$services"
 fi
 
 # A profile of its own, so that the run leaves nothing behind.
@@ -54,8 +35,12 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 
 "$host_bin" bench/channel/page roundtrip.html >"$work/out" 2>&1 &
-pids+=($!)
-wait_for 120 grep -q 'CONSOLE LOG ROUNDTRIP' "$work/out" || { cat "$work/out" >&2; exit 1; }
+host_pid=$!
+deadline=$((SECONDS + 120))
+until grep -q 'CONSOLE LOG ROUNDTRIP' "$work/out"; do
+  if [ "$SECONDS" -ge "$deadline" ]; then cat "$work/out" >&2; exit 1; fi
+  sleep 0.1
+done
 line=$(grep -m1 -o 'ROUNDTRIP .*' "$work/out")
 case "$line" in
   "ROUNDTRIP failed"*) echo "$line" >&2; exit 1 ;;
