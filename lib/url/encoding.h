@@ -1,16 +1,10 @@
-// UTF-8 and percent-encoding helpers for the URL parser.
+// Percent-encoding and ASCII helpers for the URL parser (UTF-8 itself is the text library's).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace orvane::url::detail {
-
-// Decodes UTF-8 as a browser does: each maximal invalid subsequence becomes U+FFFD.
-std::u32string decode_utf8(std::string_view bytes);
-
-void append_utf8(std::string& out, char32_t code_point);
-std::string encode_utf8(std::u32string_view code_points);
 
 // The percent-encode sets, each a superset of the previous one except where noted.
 enum class EncodeSet {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/utf.h"
 #include "url/encoding.h"
 #include "url/idna.h"
 #include "url/ip_address.h"
@@ -32,7 +33,7 @@ bool is_ascii(std::string_view domain) {
 
 std::variant<std::string, ParseError> parse_domain(std::u32string_view input) {
   // Percent-decoded bytes read as UTF-8, invalid sequences as U+FFFD.
-  const std::string domain = encode_utf8(decode_utf8(percent_decode(encode_utf8(input))));
+  const std::string domain = text::utf8_lossy(percent_decode(text::encode_utf8(input)));
   std::string ascii;
   if (is_ascii(domain)) {
     ascii = domain;

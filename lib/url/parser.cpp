@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "text/utf.h"
 #include "url/encoding.h"
 #include "url/host.h"
 #include "url/scheme.h"
@@ -58,7 +59,7 @@ std::string to_ascii_string(std::u32string_view s) {
 
 // Decodes, drops leading and trailing C0 controls and spaces, and removes tabs and newlines.
 std::u32string preprocess(std::string_view input) {
-  const std::u32string decoded = decode_utf8(input);
+  const std::u32string decoded = text::decode_utf8(input);
   std::size_t begin = 0;
   std::size_t end = decoded.size();
   while (begin < end && is_c0_control_or_space(decoded[begin])) {

@@ -30,33 +30,7 @@ TEST(TextTrim, DropsWhiteSpaceAtBothEndsOnly) {
     }
 }
 
-TEST(TextConversion, Utf16BecomesUtf8WithUnpairedSurrogatesReplaced) {
-    const std::pair<std::u16string, std::string> cases[] = {
-        {u"plain 文字", "plain 文字"},
-        {u"\U0001F600", "\U0001F600"},
-        {std::u16string{u'a', char16_t(0xD800), u'b'}, "a\uFFFDb"},
-        {std::u16string{char16_t(0xDC00), u'x'}, "\uFFFDx"},
-        {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\uFFFD\uFFFD"},
-        {std::u16string{u'z', char16_t(0xDBFF)}, "z\uFFFD"},
-        {u"", ""},
-    };
-    for (const auto& [utf16, utf8] : cases) {
-        EXPECT_EQ(utf16_to_utf8_lossy(utf16), utf8);
-    }
-}
-
-TEST(TextConversion, IllFormedUtf8IsReplacedAndLatin1Widened) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"ok 文字 \uFFFD", "ok 文字 \uFFFD"},
-        {"a\xff" "b", "a\uFFFDb"},
-        {"\xe6\x96", "\uFFFD"},              // truncated sequence
-        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
-        {"\xc0\xaf", "\uFFFD\uFFFD"},        // overlong
-        {"\xf0\x9f\x98", "\uFFFD"},
-    };
-    for (const auto& [bytes, text] : cases) {
-        EXPECT_EQ(utf8_lossy(bytes), text);
-    }
+TEST(TextConversion, Latin1IsWidenedAndTextEndsAtItsFirstNul) {
     EXPECT_EQ(latin1_to_utf8("caf\xe9 \xa0\xff"), "café \u00a0ÿ");
     EXPECT_EQ(up_to_first_nul(std::string_view("ab\0cd", 5)), "ab");
 }

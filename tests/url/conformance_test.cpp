@@ -62,19 +62,22 @@ std::string check_case(const nlohmann::json& test) {
 }
 
 TEST(UrlConformance, EveryCaseOfTheSharedDataPasses) {
+  // The data lives beside the repository, not in it: without it the parser is unchecked, so
+  // that is a failure, never a skip.
   std::ifstream file(DATA_FILE);
-  if (!file) {
-    GTEST_SKIP() << "conformance data not found at " << DATA_FILE;
-  }
+  ASSERT_TRUE(file) << "the URL conformance data is missing: " << DATA_FILE.string();
   const nlohmann::json cases = nlohmann::json::parse(file);
+  int checked = 0;
   for (const nlohmann::json& test : cases) {
     if (!test.is_object()) {
       continue;  // comment strings
     }
+    ++checked;
     const std::string problem = check_case(test);
     EXPECT_EQ(problem, "") << "input " << test.at("input").dump() << " base " << test.value("base", nlohmann::json())
                            << ":" << problem;
   }
+  EXPECT_GT(checked, 0) << DATA_FILE.string() << " holds no cases";
 }
 
 }  // namespace

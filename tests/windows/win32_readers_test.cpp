@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "check.h"
-#include "clipboard_readers_win32.h"
+#include "bridge/platform_readers.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using orvane::bridge::clipboard_sequence_number;
+using orvane::bridge::get_clipboard_sequence_number;
 using orvane::bridge::foreground_process_name;
 using orvane::bridge::read_clipboard_text;
 
@@ -137,9 +137,9 @@ void test_clipboard_held_by_another_thread_is_read_later() {
 }
 
 void test_sequence_number_changes_with_each_content() {
-  std::uint32_t last = clipboard_sequence_number();
+  std::uint32_t last = get_clipboard_sequence_number();
   const auto changed = [&last] {
-    const std::uint32_t now = clipboard_sequence_number();
+    const std::uint32_t now = get_clipboard_sequence_number();
     const bool different = now != last;
     last = now;
     return different;

@@ -1,14 +1,13 @@
-// The platform-free text handling of the Windows readers: lossy UTF-16 conversion, the
-// executable name taken from an image path, and lower-casing that must agree with ICU.
+// The platform-free text handling of the Windows readers: the executable name taken from an
+// image path, and lower-casing that must agree with ICU.
 #include <gtest/gtest.h>
 #include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
 #include <string>
 
 #include "executable_name.h"
+#include "text/utf.h"
 #include "unicode_lower.h"
-#include "utf_conversion.h"
 
 namespace orvane::bridge {
 namespace {
@@ -17,24 +16,6 @@ struct Utf16Case {
   std::u16string units;
   std::string expected;
 };
-
-TEST(Utf16ToUtf8Lossy, ConvertsExactlyAndReplacesUnpairedSurrogates) {
-  const Utf16Case cases[] = {
-      {u"", ""},
-      {u"Hello", "Hello"},
-      {u"鹊金 quick", "鹊金 quick"},
-      {u"😀x", "😀x"},                                               // a surrogate pair
-      {u"a\xD800" u"b", "a\xEF\xBF\xBD" "b"},                         // lone high surrogate
-      {u"a\xDC00", "a\xEF\xBF\xBD"},                                  // lone low surrogate
-      {u"\xD83D", "\xEF\xBF\xBD"},                                    // high surrogate at the end
-      {u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // a pair in the wrong order
-      {u"\xD83D\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},         // unpaired, then a pair
-      {std::u16string(u"x\0y", 3), std::string("x\0y", 3)},           // NUL is an ordinary unit
-  };
-  for (const Utf16Case& c : cases) {
-    EXPECT_EQ(utf16_to_utf8_lossy(c.units), c.expected);
-  }
-}
 
 TEST(ExecutableNameFromImagePath, TakesTheLastComponentLowerCased) {
   const Utf16Case cases[] = {
@@ -57,21 +38,8 @@ TEST(ExecutableNameFromImagePath, TakesTheLastComponentLowerCased) {
   }
 }
 
-std::u16string to_utf16(std::u32string_view text) {
-  std::u16string out;
-  for (char32_t c : text) {
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
 std::string icu_lower(std::u32string_view text) {
-  const std::u16string source = to_utf16(text);
+  const std::u16string source = text::encode_utf16(text);
   std::u16string lowered(source.size() * 3 + 4, u'\0');
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length =
@@ -79,7 +47,7 @@ std::string icu_lower(std::u32string_view text) {
                    static_cast<int32_t>(source.size()), "", &status);
   if (U_FAILURE(status)) return "ICU failed";
   lowered.resize(static_cast<std::size_t>(length));
-  return utf16_to_utf8_lossy(lowered);
+  return text::utf16_to_utf8_lossy(lowered);
 }
 
 // Every code point alone and in the contexts that decide a capital sigma's form, so that the
@@ -95,12 +63,12 @@ TEST(LowerCaseFull, AgreesWithIcuRootLocaleForEveryCodePoint) {
         {U'Α', U'Σ', c, U'Β'},  // what follows the sigma
     };
     for (const std::u32string& text : contexts) {
-      const std::string ours = code_points_to_utf8(lower_case_full(text));
+      const std::string ours = text::encode_utf8(lower_case_full(text));
       const std::string icu = icu_lower(text);
       if (ours != icu) {
         ++mismatches;
         ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " in \""
-                      << code_points_to_utf8(text) << "\": " << ours << " vs ICU " << icu;
+                      << text::encode_utf8(text) << "\": " << ours << " vs ICU " << icu;
       }
     }
   }

@@ -1,18 +1,18 @@
-// Text helpers of the quick-reply bridge: lossy conversions into UTF-8, the White_Space trim,
-// counting in Unicode scalar values and the short preview written to the log. Platform-free.
+// Text helpers of the quick-reply bridge: the clipboard's bytes made UTF-8, the White_Space
+// trim, counting in Unicode scalar values and the short preview written to the log.
+// Platform-free; the encoding work itself is the text library's.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "text/utf.h"
+
 namespace orvane::bridge {
 
-// UTF-16 to UTF-8 that never fails: every unpaired surrogate becomes U+FFFD.
-std::string utf16_to_utf8_lossy(std::u16string_view text);
-
 // Bytes that should be UTF-8; every ill-formed sequence becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+using text::utf8_lossy;
 
 // ISO Latin-1 bytes (the X11 STRING type) to UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);

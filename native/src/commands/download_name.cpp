@@ -1,11 +1,11 @@
 #include "commands/download_name.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <vector>
+#include <string>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "text/utf.h"
 
 namespace orvane {
 namespace {
@@ -13,52 +13,9 @@ namespace {
 constexpr std::string_view REQUESTED_FALLBACK = "download";
 constexpr std::string_view FINISHED_FALLBACK = "文件";
 
-// Decodes UTF-8 into scalar values; an invalid sequence becomes U+FFFD when LENIENT,
-// otherwise decoding fails.
-std::optional<std::vector<UChar32>> decode_utf8(std::string_view text, bool lenient) {
-    std::vector<UChar32> chars;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-    std::int32_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) {
-            if (!lenient) {
-                return std::nullopt;
-            }
-            c = 0xFFFD;
-        }
-        chars.push_back(c);
-    }
-    if (text.size() > static_cast<std::size_t>(length) && !lenient) {
-        return std::nullopt;
-    }
-    return chars;
-}
-
-void append_utf8(std::string& out, UChar32 c) {
-    const auto cp = static_cast<std::uint32_t>(c);
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Characters that cannot stand in a file name on common file systems.
-bool is_replaced(UChar32 c) {
-    if (c >= 0 && c <= 0x1F) {
+bool is_replaced(char32_t c) {
+    if (c <= 0x1F) {
         return true;
     }
     switch (c) {
@@ -77,12 +34,12 @@ bool is_replaced(UChar32 c) {
     }
 }
 
-bool is_white_space(UChar32 c) {
-    return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0;
+bool is_white_space(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
 template <class Pred>
-void trim(std::vector<UChar32>& chars, Pred pred) {
+void trim(std::u32string& chars, Pred pred) {
     auto first = std::find_if_not(chars.begin(), chars.end(), pred);
     chars.erase(chars.begin(), first);
     while (!chars.empty() && pred(chars.back())) {
@@ -114,14 +71,14 @@ std::optional<std::string_view> last_component(std::string_view path) {
 }  // namespace
 
 std::string sanitize_download_name(std::string_view name) {
-    std::vector<UChar32> chars = *decode_utf8(name, true);
-    for (UChar32& c : chars) {
+    std::u32string chars = text::decode_utf8(name);
+    for (char32_t& c : chars) {
         if (is_replaced(c)) {
             c = U'-';
         }
     }
     trim(chars, is_white_space);
-    trim(chars, [](UChar32 c) { return c == U'.'; });
+    trim(chars, [](char32_t c) { return c == U'.'; });
     if (chars.size() > DOWNLOAD_NAME_MAX_CHARS) {
         chars.resize(DOWNLOAD_NAME_MAX_CHARS);
     }
@@ -129,17 +86,12 @@ std::string sanitize_download_name(std::string_view name) {
     if (std::all_of(chars.begin(), chars.end(), is_white_space)) {
         return std::string(REQUESTED_FALLBACK);
     }
-    std::string out;
-    out.reserve(name.size());
-    for (UChar32 c : chars) {
-        append_utf8(out, c);
-    }
-    return out;
+    return text::encode_utf8(chars);
 }
 
 std::string download_file_name_from_path(std::string_view path, bool finished) {
     const std::optional<std::string_view> part = last_component(path);
-    if (!part || !decode_utf8(*part, false)) {
+    if (!part || !text::is_valid_utf8(*part)) {
         return std::string(finished ? FINISHED_FALLBACK : REQUESTED_FALLBACK);
     }
     return std::string(*part);

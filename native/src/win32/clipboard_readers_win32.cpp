@@ -1,4 +1,5 @@
-#include "clipboard_readers_win32.h"
+// The Win32 readers of the clipboard monitor (Windows builds only).
+#include "bridge/platform_readers.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -14,7 +15,7 @@
 #include <thread>
 
 #include "executable_name.h"
-#include "utf_conversion.h"
+#include "text/utf.h"
 
 namespace orvane::bridge {
 namespace {
@@ -45,7 +46,7 @@ std::optional<std::string> read_clipboard_text_once() {
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   if (is_valid_handle(data)) {
     if (const void* memory = GlobalLock(data)) {
-      text = utf16_to_utf8_lossy(units_before_nul(memory, GlobalSize(data)));
+      text = text::utf16_to_utf8_lossy(units_before_nul(memory, GlobalSize(data)));
       GlobalUnlock(data);
     }
   }
@@ -82,10 +83,10 @@ std::optional<std::string> read_clipboard_text() {
   for (int attempt = 1;; ++attempt) {
     if (auto text = read_clipboard_text_once()) return text;
     if (attempt == CLIPBOARD_ATTEMPTS) return std::nullopt;
-    std::this_thread::sleep_for(CLIPBOARD_RETRY_PAUSE);
+    std::this_thread::sleep_for(CLIPBOARD_RETRY_PAUSE);  // with the clipboard closed
   }
 }
 
-std::uint32_t clipboard_sequence_number() { return GetClipboardSequenceNumber(); }
+std::uint32_t get_clipboard_sequence_number() { return GetClipboardSequenceNumber(); }
 
 }  // namespace orvane::bridge

@@ -1,17 +1,17 @@
 #include "executable_name.h"
 
+#include "text/utf.h"
 #include "unicode_lower.h"
-#include "utf_conversion.h"
 
 namespace orvane::bridge {
 
 std::string executable_name_from_image_path(std::u16string_view image_path) {
-  const std::u32string path = utf16_to_code_points_lossy(image_path);
+  const std::u32string path = text::decode_utf16(image_path);
   const std::size_t separator = path.find_last_of(U"\\/");
   const std::u32string_view name = separator == std::u32string::npos
                                        ? std::u32string_view(path)
                                        : std::u32string_view(path).substr(separator + 1);
-  return code_points_to_utf8(lower_case_full(name));
+  return text::encode_utf8(lower_case_full(name));
 }
 
 }  // namespace orvane::bridge

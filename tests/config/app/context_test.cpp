@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "config/app/application_context.h"
 
@@ -24,15 +25,31 @@ TEST(Configuration, IdentityWindowAndSecurity) {
     EXPECT_EQ(w.title, "Orvane");
     EXPECT_EQ(w.width, 1024.0);
     EXPECT_EQ(w.height, 768.0);
-    // Everything else at the shell's defaults.
-    config::WindowDefinition defaults;
-    defaults.title = w.title;
-    defaults.width = w.width;
-    defaults.height = w.height;
-    EXPECT_TRUE(w.resizable && w.decorations && w.focus && w.visible && w.closable && w.create);
-    EXPECT_FALSE(w.center || w.maximized || w.fullscreen || w.always_on_top || w.skip_taskbar || w.transparent);
-    EXPECT_FALSE(w.position.has_value());
-    EXPECT_EQ(w.devtools, defaults.devtools);
+    EXPECT_FALSE(w.position.has_value() || w.min_size.has_value() || w.max_size.has_value());
+    EXPECT_FALSE(w.devtools.has_value()) << "developer tools are left to the shell";
+    const std::pair<const char*, bool> on[] = {
+        {"create", w.create},         {"resizable", w.resizable},     {"maximizable", w.maximizable},
+        {"minimizable", w.minimizable}, {"closable", w.closable},     {"focus", w.focus},
+        {"focusable", w.focusable},   {"visible", w.visible},         {"decorations", w.decorations},
+        {"shadow", w.shadow},         {"drag_drop_enabled", w.drag_drop_enabled},
+    };
+    for (const auto& [option, value] : on) {
+        EXPECT_TRUE(value) << option;
+    }
+    const std::pair<const char*, bool> off[] = {
+        {"center", w.center},
+        {"fullscreen", w.fullscreen},
+        {"maximized", w.maximized},
+        {"transparent", w.transparent},
+        {"always_on_top", w.always_on_top},
+        {"always_on_bottom", w.always_on_bottom},
+        {"skip_taskbar", w.skip_taskbar},
+        {"content_protected", w.content_protected},
+        {"visible_on_all_workspaces", w.visible_on_all_workspaces},
+    };
+    for (const auto& [option, value] : off) {
+        EXPECT_FALSE(value) << option;
+    }
 
     EXPECT_FALSE(c.app.security.csp.has_value());
     EXPECT_FALSE(c.app.security.asset_protocol.enable);
@@ -91,16 +108,39 @@ TEST(ApplicationContext, BuiltInContent) {
     EXPECT_NE((*context.page_api_scripts)[2].find("plugin:notification|notify"), std::string_view::npos);
 }
 
-TEST(ApplicationContext, SameValuesWhateverTheEnvironment) {
+// The context's every value is a constant of the program: a run started elsewhere (another
+// working folder, other home and configuration folders) builds the same one. The front-end folder
+// stays the relative path it is, never resolved against the working folder.
+TEST(ApplicationContext, SameValuesWhereverTheRunStarts) {
     const config::ApplicationContext first = config::build_context(config::embedded_asset_table());
-    setenv("APPDATA", "/tmp/elsewhere", 1);
-    setenv("XDG_CONFIG_HOME", "/tmp/elsewhere", 1);
+    const std::filesystem::path started_in = std::filesystem::current_path();
+    char elsewhere_template[] = "/tmp/orvane-context-XXXXXX";
+    const std::filesystem::path elsewhere = mkdtemp(elsewhere_template);
+    std::filesystem::current_path(elsewhere);
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA"}) {
+        setenv(variable, elsewhere.c_str(), 1);
+    }
     const config::ApplicationContext second = config::build_context(config::embedded_asset_table());
-    EXPECT_EQ(first.configuration.identifier, second.configuration.identifier);
-    EXPECT_EQ(first.configuration.app.windows.front().title, second.configuration.app.windows.front().title);
+    std::filesystem::current_path(started_in);
+    std::filesystem::remove(elsewhere);
+
+    const config::AppConfiguration& a = first.configuration;
+    const config::AppConfiguration& b = second.configuration;
+    EXPECT_EQ(a.identifier, b.identifier);
+    EXPECT_EQ(a.product_name, b.product_name);
+    EXPECT_EQ(a.version, b.version);
+    EXPECT_EQ(a.app.windows.front().title, b.app.windows.front().title);
+    EXPECT_EQ(a.app.windows.front().url, b.app.windows.front().url);
+    EXPECT_EQ(a.app.security.capabilities, b.app.security.capabilities);
+    EXPECT_EQ(a.build.dev_url->href(), b.build.dev_url->href());
+    EXPECT_EQ(a.build.frontend_dist, b.build.frontend_dist);
+    EXPECT_EQ(a.bundle.icon, b.bundle.icon);
     EXPECT_EQ(first.package_identity.version, second.package_identity.version);
+    EXPECT_EQ(first.package_identity.build_package_name, second.package_identity.build_package_name);
     EXPECT_EQ(first.command_authority.manifests(), second.command_authority.manifests());
+    EXPECT_EQ(first.command_authority.allowed(), second.command_authority.allowed());
     EXPECT_EQ(first.asset_table->assets.size(), second.asset_table->assets.size());
+    EXPECT_EQ(first.page_api_scripts, second.page_api_scripts);
 }
 
 }  // namespace
