@@ -15,8 +15,8 @@ import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { launchApp, freshHome, homeEnv, BUILD_DIR } from '../../tests/e2e/harness.mjs';
 
-const ROUNDS = Number(process.env.ROUNDS ?? 20);
-const CALLS = Number(process.env.CALLS ?? 200);
+const ROUNDS = Number(process.env.ROUNDS ?? 40);
+const CALLS = Number(process.env.CALLS ?? 100);
 const ORDER_TIMEOUT_MS = 120000;
 const RAW = join(BUILD_DIR, 'bench/channel/raw_reply');
 const PAGE_SCRIPT = readFileSync(new URL('./bench_page.js', import.meta.url), 'utf8');
@@ -156,13 +156,14 @@ async function main() {
     console.log(`page call round trip: ${ROUNDS} rounds of ${CALLS} sequential calls per kind, batches interleaved`);
     console.log(`(page clock step ${clock.toFixed(3)} ms: per-call figures are batch time / ${CALLS},`
       + ` ±${((clock / CALLS) * 1000).toFixed(1)} µs)`);
-    console.log(`  ${'kind'.padEnd(50)} ${'median'.padStart(8)}  ${'range'.padEnd(18)}  vs raw: medians (range of same-round ratios)`);
+    console.log(`  ${'kind'.padEnd(50)} ${'median'.padStart(8)}  ${'range'.padEnd(18)}`
+      + '  vs raw: ratio of medians; median and range of the same-round ratios');
     for (const { kind, name } of KINDS) {
       const values = figures.get(kind);
       const ratios = values.map((v, i) => v / rawFigures[i]);
       const range = `${us(Math.min(...values))}–${us(Math.max(...values))}`;
-      const ratio = kind === 'raw' ? '1.00 ×'
-        : `${(median(values) / rawMedian).toFixed(2)} × (${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`;
+      const ratio = kind === 'raw' ? '1.00 ×' : `${(median(values) / rawMedian).toFixed(2)} ×;`
+        + ` ${median(ratios).toFixed(2)} × (${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`;
       console.log(`  ${name.padEnd(50)} ${us(median(values)).padStart(8)}  ${range.padEnd(18)}  ${ratio}`);
     }
   } finally {
