@@ -1,0 +1,52 @@
+/* The floor of the page call round trip: one window, one web view, and a script message handler
+ * with reply, registered with webkit_user_content_manager_register_script_message_handler_with_reply,
+ * that answers every message at once with a fixed text. The round-trip benchmark loads its page
+ * (given as an address) in this program and in Orvane in the same run.
+ *
+ *   raw_reply URL
+ *
+ * The handler is named "bench"; its answer is the text Orvane's channel answers a call with no
+ * value, so that both carry the same bytes back. Page console messages go to standard error. */
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+static const char REPLY_TEXT[] = "{\"ok\":true,\"value\":null}";
+
+static gboolean on_message(WebKitUserContentManager *manager, JSCValue *message, WebKitScriptMessageReply *reply,
+                           gpointer data) {
+  (void)manager;
+  (void)data;
+  JSCValue *answer = jsc_value_new_string(jsc_value_get_context(message), REPLY_TEXT);
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    g_printerr("usage: %s URL\n", argv[0]);
+    return 2;
+  }
+  gtk_init(&argc, &argv);
+  WebKitUserContentManager *manager = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench", NULL);
+  g_signal_connect(manager, "script-message-with-reply-received::bench", G_CALLBACK(on_message), NULL);
+
+  /* The same engine settings as Orvane's web views. */
+  WebKitSettings *settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "raw reply");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1024, 768);
+  GtkWidget *view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, "settings", settings, NULL));
+  g_object_unref(settings);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
