@@ -13,6 +13,9 @@
 #include "core/responder.h"
 #include "core/services.h"
 #include "url/url.h"
+#ifdef ORVANE_TEST_BUILD
+#include "core/test_seams.h"
+#endif
 
 namespace orvane::shell {
 
@@ -251,6 +254,9 @@ std::optional<std::string> Runtime::add_child_webview(const std::string& window_
     gtk_widget_show(GTK_WIDGET(view));
     webkit_web_view_load_uri(view, spec.url.c_str());
     m_views.push_back(std::move(record));
+#ifdef ORVANE_TEST_BUILD
+    test_seams::release_style_sheets([this](WebKitURISchemeRequest* held) { serve_asset(held); });
+#endif
     return std::nullopt;
 }
 
@@ -384,6 +390,9 @@ void Runtime::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) 
 }
 
 void Runtime::serve_asset(WebKitURISchemeRequest* request) {
+#ifdef ORVANE_TEST_BUILD
+    if (test_seams::hold_style_sheet(request, m_views.size() > 1)) return;
+#endif
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     ViewRecord* record = view != nullptr ? find_view(view) : nullptr;
     auto fail = [request](GIOErrorEnum code, const char* text) {
