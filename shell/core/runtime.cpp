@@ -276,6 +276,14 @@ std::optional<std::string> Runtime::close_view(const std::string& label) {
     return "webview " + label + " not found";
 }
 
+void Runtime::close_children_of(const std::string& window_label) {
+    std::vector<std::string> children;
+    for (const auto& v : m_views) {
+        if (v->window_label == window_label && !v->serves_assets) children.push_back(v->label);
+    }
+    for (const auto& label : children) close_view(label);
+}
+
 std::uint64_t Runtime::add_listener(const std::string& webview_label, const std::string& event, std::int64_t handler) {
     const std::uint64_t id = m_next_listener++;
     m_listeners.push_back({id, webview_label, event, handler});
@@ -451,8 +459,12 @@ gboolean Runtime::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* de
 void Runtime::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* runtime = static_cast<Runtime*>(self);
     if (event != WEBKIT_LOAD_COMMITTED) return;
+    ViewRecord* record = runtime->find_view(view);
+    if (record == nullptr) return;
     // A new document has none of the old one's callbacks.
-    if (ViewRecord* record = runtime->find_view(view)) runtime->drop_listeners_of(record->label);
+    runtime->drop_listeners_of(record->label);
+    // Nor the child web views that the old one created: nothing could reach them any more.
+    if (record->serves_assets) runtime->close_children_of(record->window_label);
 }
 
 GtkWidget* Runtime::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {

@@ -54,6 +54,8 @@ public:
     std::vector<WebviewInfo> list_views() const;
     std::optional<std::string> add_child_webview(const std::string& window_label, ChildWebviewSpec spec);
     std::optional<std::string> close_view(const std::string& label);
+    // Closes every child web view of the window (its own web view stays).
+    void close_children_of(const std::string& window_label);
     CallerIdentity identity_of(const ViewRecord& record) const;
 
     // Events.

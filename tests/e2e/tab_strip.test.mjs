@@ -4,7 +4,10 @@
 // tells which tab page covers the viewport.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { servicesAvailable, launchApp, freshHome, xdotool, waitFor, screenshot, HTTP } from './harness.mjs';
+import { execFileSync } from 'node:child_process';
+import {
+  servicesAvailable, launchApp, freshHome, xdotool, waitFor, screenshot, windowGeometry, HTTP,
+} from './harness.mjs';
 import {
   activePill, click, controls, settingsOpen, shoot, viewportFilledWith, waitForShot, STRIP_Y,
 } from './strip_screen.mjs';
@@ -262,4 +265,47 @@ test('a start-up whose first measurement of the viewport comes before the style 
   // The test build holds the page's style sheet until the default tab's web view exists.
   const { win } = await start(t, await homeOnRed(t), { ORVANE_TEST_LATE_STYLE: '1' });
   await waitForPage('strip-late-style', win, RED);
+});
+
+// The web processes of the application: one for its own page and one per tab web view.
+function webProcesses(app) {
+  const out = execFileSync('ps', ['--ppid', String(app.child.pid), '-o', 'comm='], { encoding: 'utf8' });
+  return out.split('\n').filter((name) => name.startsWith('WebKitWebProces')).length;
+}
+
+// Right-clicks the window at (x, y) and waits for the engine's menu: a window of the application
+// whose top left corner is at the pointer.
+async function openContextMenu(win, x, y) {
+  xdotool('mousemove', '--window', win, String(x), String(y), 'click', '3');
+  const pointer = xdotool('getmouselocation', '--shell');
+  const at = (key) => Number(new RegExp(`${key}=(\\d+)`).exec(pointer)[1]);
+  await waitFor(() => {
+    let ids = [];
+    try {
+      ids = xdotool('search', '--onlyvisible', '--class', 'orvane').split('\n');
+    } catch {
+      return false;  // none visible yet
+    }
+    return ids.some((id) => {
+      const corner = windowGeometry(id);
+      return Math.abs(corner.x - at('X')) <= 2 && Math.abs(corner.y - at('Y')) <= 2;
+    });
+  }, { what: 'the context menu' });
+}
+
+test('reloading the tab-strip page from its context menu leaves no tab web view of the page before', { skip }, async (t) => {
+  const { app, win } = await start(t, await homeOnRed(t));
+  await waitForPage('strip-reload-before', win, RED);
+  const before = webProcesses(app);
+  assert.equal(before, 2, 'the page and its default tab');
+
+  // The menu opens over the settings dialog's backdrop (not over the toolbar); "Reload" is its
+  // last entry.
+  await openSettings(win);
+  const mark = app.mark();
+  await openContextMenu(win, 60, 200);
+  xdotool('key', 'Up', 'Return');
+  await app.consoleLineSince(mark, '✅ 应用初始化完成');
+  await waitForPage('strip-reloaded', win, RED);
+  await waitFor(() => webProcesses(app) === before, { what: `${before} web processes after the reload` });
 });
