@@ -12,6 +12,7 @@
 #include "core/page_scripts.h"
 #include "core/responder.h"
 #include "core/services.h"
+#include "core/web_process.h"
 #include "url/url.h"
 #ifdef ORVANE_TEST_BUILD
 #include "core/test_seams.h"
@@ -246,7 +247,9 @@ std::optional<std::string> Runtime::add_child_webview(const std::string& window_
     record->window_label = window_label;
     record->on_download = std::move(spec.on_download);
     record->on_new_window = std::move(spec.on_new_window);
+    record->on_process_ended = std::move(spec.on_process_ended);
     WebKitWebView* view = create_view(*record, spec.init_scripts);
+    watch_web_process(*this, view);
     const int width = spec.width > 0 ? static_cast<int>(spec.width + 0.5) : 0;
     const int height = spec.height > 0 ? static_cast<int>(spec.height + 0.5) : 0;
     gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
@@ -542,11 +545,19 @@ std::vector<WebviewInfo> AppHandle::webviews() const {
 }
 
 std::optional<std::string> AppHandle::eval(const std::string& label, const std::string& script) const {
-    run_on_main_async([label, script] {
+    std::optional<std::string> error;
+    run_on_main_sync([&] {
         Runtime& runtime = Runtime::get();
-        if (ViewRecord* record = runtime.find_view(label)) runtime.evaluate(record->view, script);
+        ViewRecord* record = runtime.find_view(label);
+        if (record == nullptr) {
+            error = "webview " + label + " not found";
+        } else if (record->process_ended) {
+            error = "webview " + label + ": its web process ended";
+        } else {
+            runtime.evaluate(record->view, script);
+        }
     });
-    return std::nullopt;
+    return error;
 }
 
 std::optional<std::string> AppHandle::add_child_webview(const std::string& window_label, ChildWebviewSpec spec) const {

@@ -27,6 +27,12 @@ struct ViewRecord {
     bool serves_assets = false;  // the window's own web view: the only one given local assets
     DownloadHandler on_download;
     NewWindowHandler on_new_window;
+    ProcessEndedHandler on_process_ended;
+    // The web process ended and no new page has been committed since: scripts have nowhere to run.
+    bool process_ended = false;
+    // The shell reloaded the view after its web process ended, and that page has not finished
+    // loading yet.
+    bool reloading_after_end = false;
 };
 
 struct Listener {
