@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 
 #include "app/standard_descriptors.h"
@@ -12,6 +13,13 @@
 namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The number of open descriptors of the process.
+int open_descriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
 
 // In a child process: closes the descriptors in `closed`, puts a pipe on the others, runs the
 // function and checks each of 0, 1 and 2. The child's exit code names the first descriptor that
@@ -34,6 +42,7 @@ int run_with_closed(const std::set<int>& closed) {
         }
         close(pipe_ends[0]);
         close(pipe_ends[1]);
+        const int before = open_descriptors();
 
         orvane::app::open_closed_standard_descriptors();
 
@@ -42,9 +51,8 @@ int run_with_closed(const std::set<int>& closed) {
             if (fstat(fd, &now) != 0) _exit(10 + fd);
             if (!same_file(now, closed.contains(fd) ? null_file : pipe_file)) _exit(10 + fd);
         }
-        // Nothing else was left open: the next descriptor is the first above the standard ones.
-        const int next = open("/dev/null", O_RDONLY);
-        _exit(next == 3 ? 0 : 20);
+        // Nothing else was left open.
+        _exit(open_descriptors() == before + static_cast<int>(closed.size()) ? 0 : 20);
     }
     int status = 0;
     waitpid(child, &status, 0);
