@@ -13,7 +13,11 @@
 #include "core/responder.h"
 #include "core/services.h"
 #include "core/test_main_script.h"
+#include "core/web_process.h"
 #include "url/url.h"
+#ifdef ORVANE_TEST_BUILD
+#include "core/test_seams.h"
+#endif
 
 namespace orvane::shell {
 
@@ -244,7 +248,9 @@ std::optional<std::string> Runtime::add_child_webview(const std::string& window_
     record->window_label = window_label;
     record->on_download = std::move(spec.on_download);
     record->on_new_window = std::move(spec.on_new_window);
+    record->on_process_ended = std::move(spec.on_process_ended);
     WebKitWebView* view = create_view(*record, spec.init_scripts);
+    watch_web_process(*this, view);
     const int width = spec.width > 0 ? static_cast<int>(spec.width + 0.5) : 0;
     const int height = spec.height > 0 ? static_cast<int>(spec.height + 0.5) : 0;
     gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
@@ -252,6 +258,9 @@ std::optional<std::string> Runtime::add_child_webview(const std::string& window_
     gtk_widget_show(GTK_WIDGET(view));
     webkit_web_view_load_uri(view, spec.url.c_str());
     m_views.push_back(std::move(record));
+#ifdef ORVANE_TEST_BUILD
+    test_seams::release_style_sheets([this](WebKitURISchemeRequest* held) { serve_asset(held); });
+#endif
     return std::nullopt;
 }
 
@@ -269,6 +278,14 @@ std::optional<std::string> Runtime::close_view(const std::string& label) {
         return std::nullopt;
     }
     return "webview " + label + " not found";
+}
+
+void Runtime::close_children_of(const std::string& window_label) {
+    std::vector<std::string> children;
+    for (const auto& v : m_views) {
+        if (v->window_label == window_label && !v->serves_assets) children.push_back(v->label);
+    }
+    for (const auto& label : children) close_view(label);
 }
 
 std::uint64_t Runtime::add_listener(const std::string& webview_label, const std::string& event, std::int64_t handler) {
@@ -385,6 +402,9 @@ void Runtime::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) 
 }
 
 void Runtime::serve_asset(WebKitURISchemeRequest* request) {
+#ifdef ORVANE_TEST_BUILD
+    if (test_seams::hold_style_sheet(request, m_views.size() > 1)) return;
+#endif
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     ViewRecord* record = view != nullptr ? find_view(view) : nullptr;
     auto fail = [request](GIOErrorEnum code, const char* text) {
@@ -443,8 +463,12 @@ gboolean Runtime::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* de
 void Runtime::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     auto* runtime = static_cast<Runtime*>(self);
     if (event != WEBKIT_LOAD_COMMITTED) return;
+    ViewRecord* record = runtime->find_view(view);
+    if (record == nullptr) return;
     // A new document has none of the old one's callbacks.
-    if (ViewRecord* record = runtime->find_view(view)) runtime->drop_listeners_of(record->label);
+    runtime->drop_listeners_of(record->label);
+    // Nor the child web views that the old one created: nothing could reach them any more.
+    if (record->serves_assets) runtime->close_children_of(record->window_label);
 }
 
 GtkWidget* Runtime::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
@@ -522,11 +546,19 @@ std::vector<WebviewInfo> AppHandle::webviews() const {
 }
 
 std::optional<std::string> AppHandle::eval(const std::string& label, const std::string& script) const {
-    run_on_main_async([label, script] {
+    std::optional<std::string> error;
+    run_on_main_sync([&] {
         Runtime& runtime = Runtime::get();
-        if (ViewRecord* record = runtime.find_view(label)) runtime.evaluate(record->view, script);
+        ViewRecord* record = runtime.find_view(label);
+        if (record == nullptr) {
+            error = "webview " + label + " not found";
+        } else if (record->process_ended) {
+            error = "webview " + label + ": its web process ended";
+        } else {
+            runtime.evaluate(record->view, script);
+        }
     });
-    return std::nullopt;
+    return error;
 }
 
 std::optional<std::string> AppHandle::add_child_webview(const std::string& window_label, ChildWebviewSpec spec) const {

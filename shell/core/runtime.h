@@ -27,6 +27,12 @@ struct ViewRecord {
     bool serves_assets = false;  // the window's own web view: the only one given local assets
     DownloadHandler on_download;
     NewWindowHandler on_new_window;
+    ProcessEndedHandler on_process_ended;
+    // The web process ended and no new page has been committed since: scripts have nowhere to run.
+    bool process_ended = false;
+    // The shell reloaded the view after its web process ended, and that page has not finished
+    // loading yet.
+    bool reloading_after_end = false;
 };
 
 struct Listener {
@@ -54,6 +60,8 @@ public:
     std::vector<WebviewInfo> list_views() const;
     std::optional<std::string> add_child_webview(const std::string& window_label, ChildWebviewSpec spec);
     std::optional<std::string> close_view(const std::string& label);
+    // Closes every child web view of the window (its own web view stays).
+    void close_children_of(const std::string& window_label);
     CallerIdentity identity_of(const ViewRecord& record) const;
 
     // Events.

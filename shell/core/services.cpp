@@ -160,6 +160,10 @@ void webview_command(Runtime& runtime, PageCall& call, const std::string& comman
             gtk_widget_set_size_request(widget, *w > 0 ? static_cast<int>(std::lround(*w)) : 0,
                                         *h > 0 ? static_cast<int>(std::lround(*h)) : 0);
         }
+        // GTK queues no resize for a hidden child whose place or size request changes, and showing
+        // it again keeps its old allocation: queue one in every case, so a shown view always has
+        // the place and size last set.
+        gtk_widget_queue_resize(widget);
     }
     call.responder->resolve(nullptr);
 }

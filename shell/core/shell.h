@@ -74,6 +74,11 @@ enum class NewWindowAnswer { LeaveToBrowser, Deny };
 
 using DownloadHandler = std::function<bool(const WebviewInfo& webview, DownloadEvent& event)>;
 using NewWindowHandler = std::function<NewWindowAnswer(const std::string& url)>;
+// Told on the main thread when the web process of a child web view ended unexpectedly. The shell
+// has reloaded the view at `address`, its last address, unless `reloaded` is false: the process
+// also ended during the last such reload, before its page had finished loading, and the view
+// stays without a page (scripts for it are refused) until it is closed.
+using ProcessEndedHandler = std::function<void(const WebviewInfo& webview, const std::string& address, bool reloaded)>;
 
 struct ChildWebviewSpec {
     std::string label;
@@ -82,6 +87,7 @@ struct ChildWebviewSpec {
     std::vector<std::string> init_scripts;  // after the shell's own, top frame only
     DownloadHandler on_download;
     NewWindowHandler on_new_window;
+    ProcessEndedHandler on_process_ended;
 };
 
 // A handle of the running application. Copyable and usable from any thread.
@@ -91,7 +97,8 @@ public:
     std::optional<std::string> emit(const std::string& event, const nlohmann::json& payload) const;
     // Every web view of the application, the windows' own included.
     std::vector<WebviewInfo> webviews() const;
-    // Posts a script to the web view's current page; result and exceptions are dropped.
+    // Hands a script to the web view's current page; result and exceptions are dropped. The error
+    // text when there is no such web view or its web process has ended.
     std::optional<std::string> eval(const std::string& label, const std::string& script) const;
     // Adds a child web view to a window and returns once it exists (or failed).
     // Must not be called on the main thread.

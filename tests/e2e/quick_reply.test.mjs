@@ -3,7 +3,7 @@
 // into the field of the active tab's page; copies the bridge must not forward stay out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
@@ -137,6 +137,17 @@ function isTabPill(hex) {
 async function openSettings(app) {
   click(app, GEAR);
   await waitForScreen(app, (file) => dialogBackdrop(pixel(file, ...BACKDROP)), 'the settings dialog');
+}
+
+// The web process of the newest tab web view: the application's web process started last (the
+// page's own comes first, and each tab web view gets one of its own).
+function newestTabProcess(app) {
+  const out = execFileSync('ps', ['--ppid', String(app.child.pid), '--sort=start_time', '-o', 'pid=,comm='],
+    { encoding: 'utf8' });
+  const pids = out.split('\n').map((l) => l.trim().split(/\s+/))
+    .filter(([, name]) => name?.startsWith('WebKitWebProces')).map(([pid]) => Number(pid));
+  assert.ok(pids.length >= 2, `web processes of the page and a tab: ${out}`);
+  return pids.at(-1);
 }
 
 // ---- the copying side ------------------------------------------------------------------
@@ -354,4 +365,55 @@ test('with a password field focused the reply goes into the text field that had 
   await consoleFrom(app, mark, '[QJ-DEBUG] insert result: {"ok":true,"tag":"INPUT"}');
   const page = consoleTextsFrom(app, mark).filter((t) => t.startsWith('[reply]'));
   assert.deepEqual(page, ['[reply] focus text', valueLine('text', 'not a password')]);
+});
+
+test('a tab whose web process ends comes back on its page, and the next reply goes in', { skip }, async (t) => {
+  t.after(cleanUp);
+  const app = await launch(replyHome);
+  await replyPageShown(app);
+
+  const mark = app.lines.length;
+  process.kill(newestTabProcess(app), 'SIGKILL');
+  await consoleFrom(app, mark, new RegExp(`^⚠️ 标签页 Webview 进程意外结束，已重新加载: tab-\\S+ ${escapeRe(REPLY_PAGE)}$`));
+  await consoleFrom(app, mark, '[reply] ready');
+  await clickField(app, 'text');
+  await leaveWindow(app);
+  const copied = app.lines.length;
+  await toolCopies('after the restart');
+  await consoleFrom(app, copied, valueLine('text', 'after the restart'));
+});
+
+test('a tab whose web process ends again while it is reloaded stays without a page, and a reply reports it', { skip }, async (t) => {
+  t.after(cleanUp);
+  const silent = await silentServer();
+  t.after(() => silent.close());
+  const app = await launch(freshHome());
+  await app.consoleLine('[QJ-DEBUG] clipboard-quick-reply listener installed', { timeout: 30000 });
+  await activate(app);
+  // The default tab's page never finishes loading (an image from a server that never answers),
+  // so the reload after its process ends never finishes either.
+  await openSettings(app);
+  let mark = app.lines.length;
+  xdotool('type', '--delay', '10', `${REPLY_PAGE}?hang=${silent.address().port}`);
+  xdotool('key', 'Return');
+  await consoleFrom(app, mark, '[reply] loading an image that never arrives');
+
+  mark = app.lines.length;
+  process.kill(newestTabProcess(app), 'SIGKILL');
+  await consoleFrom(app, mark, /^⚠️ 标签页 Webview 进程意外结束，已重新加载: /);
+  await consoleFrom(app, mark, '[reply] loading an image that never arrives');
+  mark = app.lines.length;
+  process.kill(newestTabProcess(app), 'SIGKILL');
+  await consoleFrom(app, mark, /^⚠️ 标签页 Webview 进程在重新加载时再次结束，未再重新加载: /);
+
+  await leaveWindow(app);
+  const notified = notifications().length;
+  mark = app.lines.length;
+  await toolCopies('for a tab without a page');
+  const failure = /^webview tab-[0-9a-f-]{36}: its web process ended$/;
+  const warning = await consoleFrom(app, mark, /^\[QJ-DEBUG\] insert eval failed: /);
+  assert.match(warning.replace('[QJ-DEBUG] insert eval failed: ', ''), failure);
+  const note = await waitFor(() => notifications().slice(notified).find((n) => n.summary === 'QJ-Bridge 插入失败'),
+    { what: 'the failure notification' });
+  assert.match(note.body, failure);
 });

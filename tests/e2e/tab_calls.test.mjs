@@ -92,3 +92,24 @@ test('the page commands place a web view, check their arguments and show a notif
   assert.deepEqual(colourBox(shot, '#13a57c'), rect);
   assert.ok(filledWith(shot, rect, '#13a57c'), 'the rectangle is filled with the tab page');
 });
+
+test('a tab web view hidden, moved, sized and shown again comes back at its new place and size', { skip }, async (t) => {
+  const host = startHost(t, 'layout.html');
+  await host.consoleLine('TAB colour ready', { timeout: 30000 });
+  const id = await host.window('^Orvane$');
+  xdotool('windowactivate', '--sync', id);
+  // Where the tab is on the screen: the box of its colour, once it equals `rect`.
+  const placed = async (name, rect) => {
+    let box = null;
+    await waitFor(() => {
+      box = colourBox(screenshot(name, id), '#13a57c');
+      return JSON.stringify(box) === JSON.stringify(rect);
+    }, { what: `the tab web view at ${JSON.stringify(rect)}` }).catch(() => {});
+    assert.deepEqual(box, rect);
+  };
+  await placed('tab-layout-first', { x: 137, y: 91, width: 301, height: 203 });
+
+  xdotool('mousemove', '--window', id, '60', '20', 'click', '1');
+  await host.consoleLine('HOST check 1 moved');
+  await placed('tab-layout-second', { x: 402, y: 257, width: 517, height: 349 });
+});

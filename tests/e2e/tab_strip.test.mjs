@@ -4,7 +4,10 @@
 // tells which tab page covers the viewport.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { servicesAvailable, launchApp, freshHome, xdotool, waitFor, screenshot, HTTP } from './harness.mjs';
+import { execFileSync } from 'node:child_process';
+import {
+  servicesAvailable, launchApp, freshHome, xdotool, waitFor, screenshot, windowGeometry, HTTP,
+} from './harness.mjs';
 import {
   activePill, click, controls, settingsOpen, shoot, viewportFilledWith, waitForShot, STRIP_Y,
 } from './strip_screen.mjs';
@@ -26,8 +29,8 @@ const forwardedTo = (name) => page(`forward.html?to=${name}`);
 const WIDE_TITLE_PILL = 14 + 150 + 12;
 
 // Starts the application; it is stopped when the test ends, whatever the outcome.
-async function start(t, home) {
-  const app = launchApp({ home });
+async function start(t, home, env = {}) {
+  const app = launchApp({ home, env });
   t.after(() => app.stop());
   const win = await app.window('^Orvane$', { timeout: 30000 });
   await app.consoleLine('✅ 应用初始化完成', { timeout: 20000 });
@@ -72,6 +75,20 @@ async function closeWindow(app, win) {
   await activate(app, win);
   xdotool('key', '--clearmodifiers', 'alt+F4');
   assert.deepEqual(await app.exit, { code: 0, signal: null });
+}
+
+// A home whose stored default address is the red page, made once for the tests that need one.
+let redHome;
+async function homeOnRed(t) {
+  if (!redHome) {
+    const home = freshHome();
+    const { app, win } = await start(t, home);
+    await saveDefaultAddress(win, page('red.html'));
+    await waitForPage('strip-red-home', win, RED);
+    await closeWindow(app, win);
+    redHome = home;
+  }
+  return redHome;
 }
 
 test('tabs: the default tab on the stored address, a new tab from "+", switching and closing', { skip }, async (t) => {
@@ -213,4 +230,82 @@ test('a tab page whose wait ends while the settings dialog is open stays under i
 
   xdotool('key', 'Escape');
   await waitForPage('strip-wait-ended-dialog-closed', win, GREEN);
+});
+
+test('a tab web view laid out while hidden fills the new viewport when it shows again', { skip }, async (t) => {
+  const { win } = await start(t, await homeOnRed(t));
+  await waitForPage('strip-hidden-before', win, RED);
+  xdotool('windowmove', '--sync', win, '0', '0');
+  const sized = (width, height) => (shot) => shot.width === width && shot.height === height;
+
+  // The window grows (a view that kept its old size would leave bands right and below) while the
+  // settings dialog hides the tab; the dialog closes with Escape.
+  await openSettings(win);
+  xdotool('windowsize', '--sync', win, '1100', '860');
+  await waitForShot('strip-hidden-settings-resized', win, (s) => sized(1100, 860)(s) && settingsOpen(s));
+  xdotool('key', 'Escape');
+  const closed = await waitForShot('strip-hidden-settings-closed', win, (s) => sized(1100, 860)(s) && viewportFilledWith(s, RED) !== null,
+    { what: 'the red page over the whole viewport of the 1100 x 860 window' });
+
+  // The window grows while a second tab is active; the default tab is activated again.
+  click(win, controls.add(closed));
+  const blank = activePill(await waitForShot('strip-hidden-blank', win, (s) => activePill(s)?.left > activePill(closed).right));
+  click(win, controls.addressField(blank));
+  xdotool('type', '--delay', '25', page('blue.html'));
+  click(win, controls.go(blank));
+  await waitForPage('strip-hidden-second', win, BLUE);
+  xdotool('windowsize', '--sync', win, '1200', '900');
+  await waitForShot('strip-hidden-second-resized', win, (s) => sized(1200, 900)(s) && viewportFilledWith(s, BLUE) !== null);
+  click(win, controls.defaultTab());
+  await waitForShot('strip-hidden-switched-back', win, (s) => sized(1200, 900)(s) && viewportFilledWith(s, RED) !== null,
+    { what: 'the red page over the whole viewport of the 1200 x 900 window' });
+});
+
+test('a start-up whose first measurement of the viewport comes before the style sheet ends with the tab page over the whole viewport', { skip }, async (t) => {
+  // The test build holds the page's style sheet until the default tab's web view exists.
+  const { win } = await start(t, await homeOnRed(t), { ORVANE_TEST_LATE_STYLE: '1' });
+  await waitForPage('strip-late-style', win, RED);
+});
+
+// The web processes of the application: one for its own page and one per tab web view.
+function webProcesses(app) {
+  const out = execFileSync('ps', ['--ppid', String(app.child.pid), '-o', 'comm='], { encoding: 'utf8' });
+  return out.split('\n').filter((name) => name.startsWith('WebKitWebProces')).length;
+}
+
+// Right-clicks the window at (x, y) and waits for the engine's menu: a window of the application
+// whose top left corner is at the pointer.
+async function openContextMenu(win, x, y) {
+  xdotool('mousemove', '--window', win, String(x), String(y), 'click', '3');
+  const pointer = xdotool('getmouselocation', '--shell');
+  const at = (key) => Number(new RegExp(`${key}=(\\d+)`).exec(pointer)[1]);
+  await waitFor(() => {
+    let ids = [];
+    try {
+      ids = xdotool('search', '--onlyvisible', '--class', 'orvane').split('\n');
+    } catch {
+      return false;  // none visible yet
+    }
+    return ids.some((id) => {
+      const corner = windowGeometry(id);
+      return Math.abs(corner.x - at('X')) <= 2 && Math.abs(corner.y - at('Y')) <= 2;
+    });
+  }, { what: 'the context menu' });
+}
+
+test('reloading the tab-strip page from its context menu leaves no tab web view of the page before', { skip }, async (t) => {
+  const { app, win } = await start(t, await homeOnRed(t));
+  await waitForPage('strip-reload-before', win, RED);
+  const before = webProcesses(app);
+  assert.equal(before, 2, 'the page and its default tab');
+
+  // The menu opens over the settings dialog's backdrop (not over the toolbar); "Reload" is its
+  // last entry.
+  await openSettings(win);
+  const mark = app.mark();
+  await openContextMenu(win, 60, 200);
+  xdotool('key', 'Up', 'Return');
+  await app.consoleLineSince(mark, '✅ 应用初始化完成');
+  await waitForPage('strip-reloaded', win, RED);
+  await waitFor(() => webProcesses(app) === before, { what: `${before} web processes after the reload` });
 });

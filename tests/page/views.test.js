@@ -133,6 +133,9 @@ test('web views follow the viewport: fallback size at creation, real size in eve
   assert.deepEqual([create.width, create.height], [1280, 720]);
   const size = await h.untilInvoke('plugin:webview|set_webview_size', { label: create.label });
   assert.deepEqual(size.value, { Logical: { width: 0, height: 0 } });
+  // Its load over, the tab shows its title in place of the address field, and the toolbar (with
+  // the viewport below it) keeps its height: the rectangle measured below is the final one.
+  await h.until((id) => document.querySelector(`[data-tab-id="${id}"] .tab-title`), create.label, 'the tab loaded');
 
   // A resize lays out every tab, the hidden default tab included.
   await h.page.evaluate(() => document.querySelector('style:last-of-type').remove());

@@ -44,6 +44,7 @@ void create_tab_webview(const shell::PageCall& call) {
     spec.init_scripts = {std::string(MEDIA_FIX_SCRIPT)};
     spec.on_download = on_tab_download;
     spec.on_new_window = on_tab_new_window;
+    spec.on_process_ended = on_tab_process_ended;
     if (auto error = shell::AppHandle{}.add_child_webview(call.caller.window_label, std::move(spec))) {
         return call.responder->reject(*error);
     }
@@ -110,5 +111,17 @@ bool on_tab_download(const shell::WebviewInfo& webview, shell::DownloadEvent& ev
 }
 
 shell::NewWindowAnswer on_tab_new_window(const std::string&) { return shell::NewWindowAnswer::LeaveToBrowser; }
+
+void on_tab_process_ended(const shell::WebviewInfo& webview, const std::string& address, bool reloaded) {
+    const char* label = reloaded ? "⚠️ 标签页 Webview 进程意外结束，已重新加载:"
+                                 : "⚠️ 标签页 Webview 进程在重新加载时再次结束，未再重新加载:";
+    // The address is the tab page's: it enters the script only as a JSON string.
+    const auto literal = [](const std::string& text) {
+        return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    const std::string script =
+        "console.warn(" + literal(label) + ", " + literal(webview.label + " " + address) + ");";
+    (void)shell::AppHandle{}.eval(webview.window_label, script);
+}
 
 }  // namespace orvane::app

@@ -15,4 +15,7 @@ bool on_tab_download(const shell::WebviewInfo& webview, shell::DownloadEvent& ev
 // New-window handler of tab web views: every request is left to the browser's own pop-up.
 shell::NewWindowAnswer on_tab_new_window(const std::string& url);
 
+// Process-ended handler of tab web views: a console warning on the tab-strip page.
+void on_tab_process_ended(const shell::WebviewInfo& webview, const std::string& address, bool reloaded);
+
 }  // namespace orvane::app
