@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "bridge/platform_readers.h"
+#include "hostile_clipboard_owner.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -121,6 +122,32 @@ TEST_F(X11ReadersTest, ImageOnlyOrNoOwnerGivesNoText) {
 
     TearDown();  // the clipboard now has no owner
     EXPECT_EQ(read_clipboard_text(), std::nullopt);
+}
+
+// Owners that send without end, too slowly or too much: each read ends within its time bound
+// with no text, and the next ordinary copy is read as usual.
+TEST_F(X11ReadersTest, HostileOwnersAreCutOffAtTheBoundsAndTheNextCopyIsRead) {
+    using testing::Hostility;
+    const std::pair<Hostility, const char*> kinds[] = {
+        {Hostility::endless_incr, "endless INCR"},
+        {Hostility::slow_incr, "slow INCR"},
+        {Hostility::oversize, "over-size text"},
+    };
+    // Room for the work around the bound itself (connection, atoms, a loaded machine).
+    const auto slack = std::chrono::milliseconds(1500);
+    for (const auto& [kind, name] : kinds) {
+        {
+            testing::HostileClipboardOwner owner(kind);
+            ASSERT_TRUE(owner.owns()) << name;
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<std::string> text = read_clipboard_text();
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_FALSE(text.has_value()) << name << ": read " << text->size() << " bytes";
+            EXPECT_LT(took, READ_TIME_LIMIT + slack) << name;
+        }
+        copy_with_xclip(std::string("next after ") + name);
+        EXPECT_EQ(read_clipboard_text(), std::string("next after ") + name);
+    }
 }
 
 // Runs the qj.exe stand-in and waits for its "ready" line.

@@ -2,6 +2,7 @@
 // called from the monitor thread; none logs, and a failure simply yields no value.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,8 +13,16 @@ namespace orvane::bridge {
 // Never blocks: it only takes in what the system has already reported.
 std::uint32_t get_clipboard_sequence_number();
 
+// Bounds of one clipboard read. Quick replies are short texts; the clipboard's owner is another
+// program, which may send slowly, without end, or far too much. A read gets READ_TIME_LIMIT from
+// its first request to its last byte, all attempts together, and MAX_TEXT_BYTES of text (as the
+// owner sends it); past either bound it gives no text at once.
+inline constexpr std::chrono::milliseconds READ_TIME_LIMIT{2000};
+inline constexpr std::uint32_t MAX_TEXT_BYTES = 4 * 1024 * 1024;
+
 // The clipboard's text up to its first NUL, as UTF-8 (ill-formed input replaced lossily). An
-// empty text is a value; none when the clipboard holds no text after three attempts.
+// empty text is a value; none when the clipboard holds no text after three attempts, or when the
+// read passes one of its bounds.
 std::optional<std::string> read_clipboard_text();
 
 // The lower-cased executable file name of the program that owns the foreground window.
