@@ -196,6 +196,33 @@ private:
     bool m_ready = false;
 };
 
+// Each copy's owner is reported once, with the program it belongs to.
+TEST_F(X11ReadersTest, NewOwnersAreReportedOnceWithTheirPrograms) {
+    get_clipboard_sequence_number();
+    take_new_clipboard_owners();
+
+    StandIn tool("from the tool");
+    ASSERT_TRUE(tool.ready());
+    std::vector<ClipboardOwner> owners;
+    ASSERT_TRUE(wait_until([&] {
+        get_clipboard_sequence_number();
+        const auto more = take_new_clipboard_owners();
+        owners.insert(owners.end(), more.begin(), more.end());
+        return !owners.empty();
+    }));
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_EQ(clipboard_owner_process_name(owners[0].window), "qj.exe");
+    const ClipboardOwner tool_owner = owners[0];
+
+    copy_with_xclip("from xclip");
+    owners = take_new_clipboard_owners();
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_NE(owners[0].client, tool_owner.client);
+    // xclip serves from a forked child, so its program may not be told at all.
+    EXPECT_NE(clipboard_owner_process_name(owners[0].window), "qj.exe");
+    EXPECT_TRUE(take_new_clipboard_owners().empty());
+}
+
 TEST_F(X11ReadersTest, StandInToolInFrontIsNamedAndItsTextRead) {
     StandIn tool("快捷回复 from the tool");
     ASSERT_TRUE(tool.ready());

@@ -355,3 +355,26 @@ test('with a password field focused the reply goes into the text field that had 
   const page = consoleTextsFrom(app, mark).filter((t) => t.startsWith('[reply]'));
   assert.deepEqual(page, ['[reply] focus text', valueLine('text', 'not a password')]);
 });
+
+test('a clipboard manager that takes a reply over does not insert it again, the tool copying it again does', { skip }, async (t) => {
+  t.after(cleanUp);
+  const app = await launch(replyHome);
+  await replyPageShown(app);
+  await clickField(app, 'text');
+  await leaveWindow(app);
+
+  let mark = app.lines.length;
+  await toolCopies('REPLY');
+  await consoleFrom(app, mark, valueLine('text', 'REPLY'));
+
+  // Another program takes the clipboard with the same text, as a clipboard manager does when the
+  // tool lets it go; the stand-in ends when it loses the clipboard.
+  mark = app.lines.length;
+  plainCopy('REPLY');
+  await lineFrom(app, mark, '[QJ-DEBUG] skip: same text taken over by another owner (clipboard manager)');
+
+  // The tool copies the same reply once more: it goes in, after the first one and alone.
+  mark = app.lines.length;
+  await toolCopies('REPLY');
+  await consoleFrom(app, mark, valueLine('text', 'REPLYREPLY'));
+});

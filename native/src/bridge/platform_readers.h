@@ -6,12 +6,31 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::bridge {
 
 // A number that changes with every new clipboard owner (every copy, identical text included).
 // Never blocks: it only takes in what the system has already reported.
 std::uint32_t get_clipboard_sequence_number();
+
+// A program's taking of the clipboard: the window it took it with, and the display client that
+// window belongs to (one program's windows share it).
+struct ClipboardOwner {
+    std::uint32_t window = 0;
+    std::uint32_t client = 0;
+
+    bool operator==(const ClipboardOwner&) const = default;
+};
+
+// The owners that took the clipboard since the previous call, up to the latest reading of the
+// sequence number, oldest first (a bounded number of the latest). Empty where the system names
+// no owners (the Win32 clipboard, whose data outlives its owner, needs none).
+std::vector<ClipboardOwner> take_new_clipboard_owners();
+
+// The lower-cased executable name of the program that took the clipboard with `window`; none
+// when the window is gone or its program cannot be told.
+std::optional<std::string> clipboard_owner_process_name(std::uint32_t window);
 
 // Bounds of one clipboard read. Quick replies are short texts; the clipboard's owner is another
 // program, which may send slowly, without end, or far too much. A read gets READ_TIME_LIMIT from
