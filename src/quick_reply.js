@@ -44,9 +44,22 @@ export function buildInsertScript(text) {
   function inputEvent() {
     return new InputEvent('input', { bubbles: true, data: TEXT, inputType: 'insertText' });
   }
+  // The element that really has the focus: when it lies in a web component's open shadow root,
+  // the document's activeElement is only the component's host. Closed roots and frames are not
+  // entered. The depth is bounded, since the page's own getters answer here.
+  function focusedElement() {
+    let el = document.activeElement;
+    try {
+      for (let depth = 0; depth < 64 && el && el.shadowRoot && el.shadowRoot.activeElement; depth++) {
+        el = el.shadowRoot.activeElement;
+      }
+    } catch (e) {}
+    return el;
+  }
   let target = null;
-  if (isEditable(document.activeElement)) {
-    target = document.activeElement;
+  const focused = focusedElement();
+  if (isEditable(focused)) {
+    target = focused;
   } else {
     const remembered = window.__qjLastEditable;
     if (isEditable(remembered) && remembered.isConnected) target = remembered;

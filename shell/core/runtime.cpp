@@ -567,8 +567,9 @@ std::optional<std::string> AppHandle::add_child_webview(const std::string& windo
     return error;
 }
 
-std::optional<std::string> AppHandle::notify(const std::string& title, const std::string& body) const {
-    return send_notification(Runtime::get().context().configuration.identifier, title, body);
+void AppHandle::notify(const std::string& title, const std::string& body,
+                       std::function<void(std::optional<std::string>)> done) const {
+    send_notification(Runtime::get().context().configuration.identifier, title, body, std::move(done));
 }
 
 void AppHandle::run_on_main(std::function<void()> work) const {

@@ -212,15 +212,15 @@ void notification_command(Runtime& runtime, PageCall& call, const std::string& c
         if (title == options->end() || !title->is_string()) return reject_missing(call, "options");
         const auto body = options->find("body");
         std::string body_text = body != options->end() && body->is_string() ? body->get<std::string>() : "";
-        const std::string app_name = runtime.context().configuration.identifier;
-        runtime.spawn([responder = call.responder, app_name, title = title->get<std::string>(),
-                       body_text = std::move(body_text)] {
-            if (auto error = send_notification(app_name, title, body_text)) {
-                responder->reject(*error);
-            } else {
-                responder->resolve(nullptr);
-            }
-        });
+        // Answered from the notifier's thread when the service has answered: no worker waits.
+        send_notification(runtime.context().configuration.identifier, title->get<std::string>(), body_text,
+                          [responder = call.responder](std::optional<std::string> error) {
+                              if (error) {
+                                  responder->reject(*error);
+                              } else {
+                                  responder->resolve(nullptr);
+                              }
+                          });
         return;
     }
     call.responder->reject("the command plugin:notification|" + command + " is not available in this shell");
@@ -310,9 +310,9 @@ void connect_download(Runtime& runtime, ViewRecord& record, WebKitDownload* down
                      state);
 }
 
-std::optional<std::string> send_notification(const std::string& app_name, const std::string& title,
-                                             const std::string& body) {
-    return send_desktop_notification(app_name, title, body);
+void send_notification(const std::string& app_name, const std::string& title, const std::string& body,
+                       std::function<void(std::optional<std::string>)> done) {
+    send_desktop_notification(app_name, title, body, std::move(done));
 }
 
 }  // namespace orvane::shell

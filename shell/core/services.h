@@ -19,8 +19,9 @@ void run_plugin_command(Runtime& runtime, PageCall& call);
 // Follows one download of a web view that has a download handler.
 void connect_download(Runtime& runtime, ViewRecord& record, WebKitDownload* download);
 
-// A desktop notification under the application identifier; the error text on failure.
-std::optional<std::string> send_notification(const std::string& app_name, const std::string& title,
-                                             const std::string& body);
+// A desktop notification under the application identifier. Returns at once and holds no thread
+// of the caller; `done` gets the outcome (none, or the error text) on the notifier's thread.
+void send_notification(const std::string& app_name, const std::string& title, const std::string& body,
+                       std::function<void(std::optional<std::string>)> done);
 
 }  // namespace orvane::shell

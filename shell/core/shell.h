@@ -103,8 +103,11 @@ public:
     // Adds a child web view to a window and returns once it exists (or failed).
     // Must not be called on the main thread.
     std::optional<std::string> add_child_webview(const std::string& window_label, ChildWebviewSpec spec) const;
-    // Shows a desktop notification under the application identifier.
-    std::optional<std::string> notify(const std::string& title, const std::string& body) const;
+    // Shows a desktop notification under the application identifier. Returns at once; `done`,
+    // when given, gets the outcome later on another thread: none once the notification service
+    // took it, else the error text.
+    void notify(const std::string& title, const std::string& body,
+                std::function<void(std::optional<std::string> error)> done = {}) const;
     // Runs work on the main thread (at once when called there).
     void run_on_main(std::function<void()> work) const;
     // Runs work on the shell's task runtime (worker threads).

@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 namespace orvane {
 namespace {
 
@@ -23,38 +25,140 @@ std::string take_error(GError* error) {
     return text;
 }
 
-}  // namespace
+// One notification on its way: from the connection to the bus, through the Notify call, to its
+// outcome. Owned by the GIO callbacks that carry it; lives on the notifier thread only.
+struct Notification {
+    std::string app_name;
+    std::string title;
+    std::string body;
+    NotifyDone done;
+    // Connecting to the bus has no timeout of its own. The timer answers the caller in its place;
+    // the connection attempt itself is left to finish (cancelling it could spoil the process's
+    // shared bus connection), and the notification is then dropped.
+    GSource* connect_timer = nullptr;
+    bool answered = false;
 
-std::optional<std::string> send_desktop_notification(const std::string& app_name,
-                                                     const std::string& title,
-                                                     const std::string& body) {
-    GError* error = nullptr;
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (connection == nullptr) {
-        return take_error(error);
+    ~Notification() { stop_connect_timer(); }
+
+    void stop_connect_timer() {
+        if (connect_timer != nullptr) {
+            g_source_destroy(connect_timer);
+            g_source_unref(connect_timer);
+            connect_timer = nullptr;
+        }
     }
-    // The shared session connection would otherwise end the whole process when the bus goes away.
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
 
+    void finish(std::optional<std::string> error) {
+        if (answered) return;
+        answered = true;
+        if (done) done(std::move(error));
+    }
+};
+
+GVariant* notify_parameters(const Notification& n) {
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
-    GVariant* parameters = g_variant_new("(@sus@s@s@as@a{sv}i)", utf8_string(app_name), 0U, "",
-                                         utf8_string(title), utf8_string(body),
-                                         g_variant_builder_end(&actions),
-                                         g_variant_builder_end(&hints), -1);
-    GVariant* reply = g_dbus_connection_call_sync(connection, NOTIFY_SERVICE, NOTIFY_PATH,
-                                                  NOTIFY_INTERFACE, "Notify", parameters,
-                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                                                  NOTIFY_TIMEOUT_MS, nullptr, &error);
-    g_object_unref(connection);
+    return g_variant_new("(@sus@s@s@as@a{sv}i)", utf8_string(n.app_name), 0U, "", utf8_string(n.title),
+                         utf8_string(n.body), g_variant_builder_end(&actions), g_variant_builder_end(&hints), -1);
+}
+
+void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Notification> n(static_cast<Notification*>(data));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (reply == nullptr) {
-        return take_error(error);
+        n->finish(take_error(error));
+        return;
     }
     g_variant_unref(reply);
-    return std::nullopt;
+    n->finish(std::nullopt);
+}
+
+void on_bus(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Notification> n(static_cast<Notification*>(data));
+    n->stop_connect_timer();
+    GError* error = nullptr;
+    GDBusConnection* connection = g_bus_get_finish(result, &error);
+    if (connection == nullptr) {
+        n->finish(take_error(error));
+        return;
+    }
+    // The shared session connection would otherwise end the whole process when the bus goes away.
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    if (n->answered) {
+        // The caller has been told that it failed: it is not shown late.
+        g_object_unref(connection);
+        return;
+    }
+    Notification* pending = n.release();
+    g_dbus_connection_call(connection, NOTIFY_SERVICE, NOTIFY_PATH, NOTIFY_INTERFACE, "Notify",
+                           notify_parameters(*pending), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                           NOTIFY_TIMEOUT_MS, nullptr, on_reply, pending);
+    g_object_unref(connection);
+}
+
+gboolean on_connect_timeout(gpointer data) {
+    auto* n = static_cast<Notification*>(data);
+    n->finish("no answer from the session bus within " + std::to_string(NOTIFY_TIMEOUT_MS) + " ms");
+    return G_SOURCE_REMOVE;
+}
+
+gboolean start(gpointer data) {
+    auto* n = static_cast<Notification*>(data);
+    n->connect_timer = g_timeout_source_new(NOTIFY_TIMEOUT_MS);
+    g_source_set_callback(n->connect_timer, on_connect_timeout, n, nullptr);
+    g_source_attach(n->connect_timer, g_main_context_get_thread_default());
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, n);
+    return G_SOURCE_REMOVE;
+}
+
+// The thread that carries every notification's D-Bus traffic, with a main context of its own.
+// It lives as long as the process, like the shared bus connection it uses.
+class NotifierThread {
+public:
+    static NotifierThread& get() {
+        static NotifierThread* instance = new NotifierThread();
+        return *instance;
+    }
+
+    // Queues the notification on the notifier thread; never runs it on the calling thread.
+    void post(std::unique_ptr<Notification> n) {
+        GSource* source = g_idle_source_new();
+        g_source_set_callback(source, start, n.release(), nullptr);
+        g_source_attach(source, m_context);
+        g_source_unref(source);
+    }
+
+private:
+    NotifierThread() : m_context(g_main_context_new()) {
+        g_thread_unref(g_thread_new("orvane-notify", run, m_context));
+    }
+
+    static gpointer run(gpointer data) {
+        auto* context = static_cast<GMainContext*>(data);
+        // Async GIO calls made here report back to this context.
+        g_main_context_push_thread_default(context);
+        GMainLoop* loop = g_main_loop_new(context, FALSE);
+        g_main_loop_run(loop);
+        return nullptr;
+    }
+
+    GMainContext* m_context;
+};
+
+}  // namespace
+
+void send_desktop_notification(const std::string& app_name, const std::string& title, const std::string& body,
+                               NotifyDone done) {
+    auto n = std::make_unique<Notification>();
+    n->app_name = app_name;
+    n->title = title;
+    n->body = body;
+    n->done = std::move(done);
+    NotifierThread::get().post(std::move(n));
 }
 
 }  // namespace orvane

@@ -1,19 +1,24 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace orvane {
 
-// How long a notification call waits for the notification service to answer.
+// How long a notification may wait for the session bus, and then for the notification service
+// to answer.
 inline constexpr int NOTIFY_TIMEOUT_MS = 3000;
 
+// The outcome of one notification: nullopt once the service accepted it, else the error text
+// (no service on the bus, no bus, no answer within NOTIFY_TIMEOUT_MS).
+using NotifyDone = std::function<void(std::optional<std::string> error)>;
+
 // Hands a notification to the freedesktop notification service on the session bus, with
-// APP_NAME as its sender. Gives nullopt once the service accepted it, or the error text
-// (no service on the bus, no bus, no answer within NOTIFY_TIMEOUT_MS). Blocks the calling
-// thread until then; callable from any thread, GTK not involved.
-std::optional<std::string> send_desktop_notification(const std::string& app_name,
-                                                     const std::string& title,
-                                                     const std::string& body);
+// APP_NAME as its sender, and returns at once. The D-Bus traffic runs on the notifier's own
+// thread, which also calls `done` (when given) with the outcome, so a slow or hung service holds
+// no thread of the caller. Callable from any thread; GTK is not involved.
+void send_desktop_notification(const std::string& app_name, const std::string& title, const std::string& body,
+                               NotifyDone done);
 
 }  // namespace orvane

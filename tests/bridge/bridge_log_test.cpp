@@ -1,10 +1,12 @@
 #include "bridge/bridge_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <ctime>
+#include <future>
 #include <map>
 
 #include "test_support.h"
@@ -173,6 +175,73 @@ TEST_F(BridgeLogTest, TimeOfDayIsUtcWhateverTheTimeZone) {
         matches = matches || printed == format_log_line(t, "tz") + "\n";
     }
     EXPECT_TRUE(matches) << printed;
+}
+
+TEST_F(BridgeLogTest, MakesAWiderExistingFileReadableByItsOwnerOnly) {
+    std::filesystem::create_directories(folder());
+    std::ofstream(file()) << "earlier\n";
+    ASSERT_EQ(::chmod(file().c_str(), 0644), 0);
+
+    StdoutCapture out;
+    bridge_log("private");
+    const std::string printed = out.finish();
+
+    struct stat status {};
+    ASSERT_EQ(::stat(file().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(StdoutCapture::read_file(file()), "earlier\n" + printed);
+}
+
+TEST_F(BridgeLogTest, DoesNotFollowASymlinkAtThePath) {
+    std::filesystem::create_directories(folder());
+    const std::filesystem::path target = m_dir.path() / "elsewhere";
+    std::ofstream(target) << "target\n";
+    const std::filesystem::path dangling = m_dir.path() / "not-yet";
+    for (const auto& link_to : {target, dangling}) {
+        std::filesystem::remove(file());
+        std::filesystem::create_symlink(link_to, file());
+
+        StdoutCapture out;
+        bridge_log("not through the link");
+        EXPECT_EQ(testing::log_messages(out.finish()), std::vector<std::string>{"not through the link"});
+        EXPECT_TRUE(std::filesystem::is_symlink(file())) << link_to;
+    }
+    EXPECT_EQ(StdoutCapture::read_file(target), "target\n");
+    EXPECT_FALSE(std::filesystem::exists(dangling));
+}
+
+// A FIFO at the path, with no reader and with a reader: the call returns without writing to it,
+// and LOG_LOCK is free again for the next caller.
+TEST_F(BridgeLogTest, AFifoAtThePathNeitherHoldsTheCallerNorGetsTheLine) {
+    std::filesystem::create_directories(folder());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    for (const bool with_reader : {false, true}) {
+        const int reader = with_reader ? ::open(file().c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ASSERT_EQ(reader >= 0, with_reader);
+
+        StdoutCapture out;
+        auto call = std::async(std::launch::async, [] { bridge_log("fifo"); });
+        const bool returned = call.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!returned) {
+            // Release a writer blocked in open() so that the test ends with its failure.
+            const int release = ::open(file().c_str(), O_RDONLY | O_NONBLOCK);
+            call.wait();
+            ::close(release);
+        }
+        out.finish();
+        EXPECT_TRUE(returned) << (with_reader ? "with a reader" : "without a reader");
+        if (with_reader) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "the FIFO got the line";
+            ::close(reader);
+        }
+    }
+    // The lock was released: a call from this thread completes.
+    std::filesystem::remove(file());
+    StdoutCapture out;
+    bridge_log("after");
+    out.finish();
+    EXPECT_EQ(testing::log_messages(StdoutCapture::read_file(file())), std::vector<std::string>{"after"});
 }
 
 }  // namespace

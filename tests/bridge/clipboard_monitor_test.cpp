@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace orvane::bridge {
@@ -13,6 +14,8 @@ using Lines = std::vector<std::string>;
 // fixed clock, the focus state, and records of log lines, pauses and emitted events.
 struct FakeSystem {
     std::uint32_t sequence = 0;
+    std::vector<ClipboardOwner> owners;  // taken by the monitor
+    std::map<std::uint32_t, std::string> process_names;  // window -> executable name
     std::optional<std::string> foreground;
     std::optional<std::string> clipboard_text;
     std::optional<std::string> emit_error;
@@ -28,6 +31,12 @@ struct FakeSystem {
     MonitorDeps deps() {
         MonitorDeps d;
         d.sequence_number = [this] { return sequence; };
+        d.new_clipboard_owners = [this] { return std::exchange(owners, {}); };
+        d.owner_process_name = [this](std::uint32_t window) -> std::optional<std::string> {
+            const auto it = process_names.find(window);
+            if (it == process_names.end()) return std::nullopt;
+            return it->second;
+        };
         d.foreground_process_name = [this] { return foreground; };
         d.read_clipboard_text = [this] { return clipboard_text; };
         d.emit = [this](const std::string& event, const nlohmann::json& payload) {
@@ -55,10 +64,10 @@ TEST(ClipboardMonitor, StartsFromTheCurrentNumberAndPausesBeforeEachCheck) {
     system.sequence = 41;
     const MonitorDeps deps = system.deps();
 
-    std::uint32_t last_seen = start_monitor(deps);
-    run_one_check(last_seen, deps);
+    MonitorState state = start_monitor(deps);
+    run_one_check(state, deps);
 
-    EXPECT_EQ(last_seen, 41u);
+    EXPECT_EQ(state.last_seen, 41u);
     EXPECT_EQ(system.log, Lines{"[QJ-DEBUG] clipboard monitor started, initial seq=41"});
     EXPECT_EQ(system.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(150)});
 }
@@ -123,9 +132,9 @@ TEST(ClipboardMonitor, HandlesEachChangeAsTheGateAndTheTextDecide) {
             system.set_ago(system.last_refocus_at, *c.refocus_ms_ago);
         }
         const MonitorDeps deps = system.deps();
-        std::uint32_t last_seen = 7;
+        MonitorState state{7, std::nullopt};
         system.sequence = 8;
-        run_one_check(last_seen, deps);
+        run_one_check(state, deps);
 
         Lines expected{"[QJ-DEBUG] Clipboard changed, seq=8"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
@@ -144,18 +153,68 @@ TEST(ClipboardMonitor, NeverExaminesADroppedChangeAgainAndCountsAnyDifference) {
     FakeSystem system;
     system.foreground = "qj.exe";
     const MonitorDeps deps = system.deps();
-    std::uint32_t last_seen = 5;
+    MonitorState state{5, std::nullopt};
 
     system.sequence = 3;  // lower than before: still a change
-    run_one_check(last_seen, deps);
-    run_one_check(last_seen, deps);
+    run_one_check(state, deps);
+    run_one_check(state, deps);
 
-    EXPECT_EQ(last_seen, 3u);
+    EXPECT_EQ(state.last_seen, 3u);
     EXPECT_EQ(system.log,
               (Lines{"[QJ-DEBUG] Clipboard changed, seq=3",
                      "[QJ-DEBUG] focused=false foreground=Some(\"qj.exe\") allowed=true "
                      "in_capture_window=false in_refocus_grace=false",
                      "[QJ-DEBUG] skip: no text (image or delayed render)"}));
+}
+
+// A reply forwarded from the tool, then a second change: a clipboard manager's take-over of the
+// same text is not forwarded; a new copy of the same reply by the tool, or by the program that
+// served it before, is.
+TEST(ClipboardMonitor, ForwardsTheSameTextAgainOnlyFromTheToolOrTheSameProgram) {
+    const ClipboardOwner tool{0x400001, 0x400000};
+    const ClipboardOwner tool_again{0x600001, 0x600000};  // a new process of the tool
+    const ClipboardOwner manager{0x800001, 0x800000};
+    const ClipboardOwner unnamed{0xa00001, 0xa00000};       // a program whose name is unknown
+    const ClipboardOwner unnamed_other{0xa00002, 0xa00000};  // another window of it
+    struct Case {
+        const char* name;
+        ClipboardOwner first;
+        std::vector<ClipboardOwner> second;
+        std::string second_text;
+        bool forwarded_again;
+    };
+    const Case cases[] = {
+        {"manager takes over the reply", tool, {manager}, "REPLY", false},
+        {"tool copies the same reply again", tool, {tool_again}, "REPLY", true},
+        {"tool copies, manager takes over within one check", tool, {tool_again, manager}, "REPLY", true},
+        {"the same program copies the reply again", unnamed, {unnamed_other}, "REPLY", true},
+        {"manager takes over another text", tool, {manager}, "OTHER", true},
+        {"owners unknown", tool, {}, "REPLY", true},
+    };
+    for (const Case& c : cases) {
+        FakeSystem system;
+        system.foreground = "qj.exe";
+        system.process_names = {{tool.window, "qj.exe"}, {tool_again.window, "qj.exe"}, {manager.window, "clipman"}};
+        const MonitorDeps deps = system.deps();
+        MonitorState state{1, std::nullopt};
+
+        system.sequence = 2;
+        system.owners = {c.first};
+        system.clipboard_text = "REPLY";
+        run_one_check(state, deps);
+        system.sequence = 3;
+        system.owners = c.second;
+        system.clipboard_text = c.second_text;
+        system.log.clear();
+        run_one_check(state, deps);
+
+        ASSERT_EQ(system.emitted.size(), c.forwarded_again ? 2u : 1u) << c.name;
+        if (c.forwarded_again) {
+            EXPECT_EQ(system.emitted[1].second, nlohmann::json({{"text", c.second_text}})) << c.name;
+        } else {
+            EXPECT_EQ(system.log.back(), "[QJ-DEBUG] skip: same text taken over by another owner (clipboard manager)");
+        }
+    }
 }
 
 }  // namespace

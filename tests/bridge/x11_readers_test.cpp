@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "bridge/platform_readers.h"
+#include "hostile_clipboard_owner.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -123,6 +124,32 @@ TEST_F(X11ReadersTest, ImageOnlyOrNoOwnerGivesNoText) {
     EXPECT_EQ(read_clipboard_text(), std::nullopt);
 }
 
+// Owners that send without end, too slowly or too much: each read ends within its time bound
+// with no text, and the next ordinary copy is read as usual.
+TEST_F(X11ReadersTest, HostileOwnersAreCutOffAtTheBoundsAndTheNextCopyIsRead) {
+    using testing::Hostility;
+    const std::pair<Hostility, const char*> kinds[] = {
+        {Hostility::endless_incr, "endless INCR"},
+        {Hostility::slow_incr, "slow INCR"},
+        {Hostility::oversize, "over-size text"},
+    };
+    // Room for the work around the bound itself (connection, atoms, a loaded machine).
+    const auto slack = std::chrono::milliseconds(1500);
+    for (const auto& [kind, name] : kinds) {
+        {
+            testing::HostileClipboardOwner owner(kind);
+            ASSERT_TRUE(owner.owns()) << name;
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<std::string> text = read_clipboard_text();
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_FALSE(text.has_value()) << name << ": read " << text->size() << " bytes";
+            EXPECT_LT(took, READ_TIME_LIMIT + slack) << name;
+        }
+        copy_with_xclip(std::string("next after ") + name);
+        EXPECT_EQ(read_clipboard_text(), std::string("next after ") + name);
+    }
+}
+
 // Runs the qj.exe stand-in and waits for its "ready" line.
 class StandIn {
 public:
@@ -168,6 +195,33 @@ private:
     pid_t m_pid = -1;
     bool m_ready = false;
 };
+
+// Each copy's owner is reported once, with the program it belongs to.
+TEST_F(X11ReadersTest, NewOwnersAreReportedOnceWithTheirPrograms) {
+    get_clipboard_sequence_number();
+    take_new_clipboard_owners();
+
+    StandIn tool("from the tool");
+    ASSERT_TRUE(tool.ready());
+    std::vector<ClipboardOwner> owners;
+    ASSERT_TRUE(wait_until([&] {
+        get_clipboard_sequence_number();
+        const auto more = take_new_clipboard_owners();
+        owners.insert(owners.end(), more.begin(), more.end());
+        return !owners.empty();
+    }));
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_EQ(clipboard_owner_process_name(owners[0].window), "qj.exe");
+    const ClipboardOwner tool_owner = owners[0];
+
+    copy_with_xclip("from xclip");
+    owners = take_new_clipboard_owners();
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_NE(owners[0].client, tool_owner.client);
+    // xclip serves from a forked child, so its program may not be told at all.
+    EXPECT_NE(clipboard_owner_process_name(owners[0].window), "qj.exe");
+    EXPECT_TRUE(take_new_clipboard_owners().empty());
+}
 
 TEST_F(X11ReadersTest, StandInToolInFrontIsNamedAndItsTextRead) {
     StandIn tool("快捷回复 from the tool");

@@ -24,7 +24,7 @@ const PLUS = [996, 20];
 const NEW_TAB_PILL = [200, 8];
 const NEW_TAB_INPUT = [190, 22];
 const NEW_TAB_GO = [301, 21];
-const FIELD = { text: [512, 100], area: [512, 300], secret: [512, 500] };
+const FIELD = { text: [512, 100], area: [512, 300], secret: [512, 500], shadow: [512, 600] };
 const TEXT_FIELD_COLOUR = '#e8f0ff';
 // A point of the viewport that the reply page leaves white and the settings overlay greys.
 const BACKDROP = [100, 700];
@@ -416,4 +416,43 @@ test('a tab whose web process ends again while it is reloaded stays without a pa
   const note = await waitFor(() => notifications().slice(notified).find((n) => n.summary === 'QJ-Bridge 插入失败'),
     { what: 'the failure notification' });
   assert.match(note.body, failure);
+});
+
+test('a clipboard manager that takes a reply over does not insert it again, the tool copying it again does', { skip }, async (t) => {
+  t.after(cleanUp);
+  const app = await launch(replyHome);
+  await replyPageShown(app);
+  await clickField(app, 'text');
+  await leaveWindow(app);
+
+  let mark = app.lines.length;
+  await toolCopies('REPLY');
+  await consoleFrom(app, mark, valueLine('text', 'REPLY'));
+
+  // Another program takes the clipboard with the same text, as a clipboard manager does when the
+  // tool lets it go; the stand-in ends when it loses the clipboard.
+  mark = app.lines.length;
+  plainCopy('REPLY');
+  await lineFrom(app, mark, '[QJ-DEBUG] skip: same text taken over by another owner (clipboard manager)');
+
+  // The tool copies the same reply once more: it goes in, after the first one and alone.
+  mark = app.lines.length;
+  await toolCopies('REPLY');
+  await consoleFrom(app, mark, valueLine('text', 'REPLYREPLY'));
+});
+
+test('a reply goes into the focused field inside a web component, not into the field focused before', { skip }, async (t) => {
+  t.after(cleanUp);
+  const app = await launch(replyHome);
+  await replyPageShown(app);
+  await clickField(app, 'text');
+  await clickField(app, 'shadow');
+  await leaveWindow(app);
+
+  const mark = app.lines.length;
+  await toolCopies('into the component');
+  await consoleFrom(app, mark, valueLine('shadow', 'into the component'));
+  await consoleFrom(app, mark, '[QJ-DEBUG] insert result: {"ok":true,"tag":"INPUT"}');
+  const page = consoleTextsFrom(app, mark).filter((text) => text.startsWith('[reply]'));
+  assert.deepEqual(page, [valueLine('shadow', 'into the component')]);
 });

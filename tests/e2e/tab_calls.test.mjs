@@ -2,9 +2,13 @@
 // the three page commands called from the local page that stands in for the tab-strip page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import {
   servicesAvailable, launchHost, screenshot, xdotool, colourBox, filledWith, notifications, notificationSince, waitFor,
-  HTTP, NOTIFY_LOG,
+  HTTP, NOTIFY_LOG, BUILD_DIR,
 } from './harness.mjs';
 
 const skip = !servicesAvailable() && 'needs the test services (run through scripts/run-tests.sh)';
@@ -112,4 +116,38 @@ test('a tab web view hidden, moved, sized and shown again comes back at its new 
   xdotool('mousemove', '--window', id, '60', '20', 'click', '1');
   await host.consoleLine('HOST check 1 moved');
   await placed('tab-layout-second', { x: 402, y: 257, width: 517, height: 349 });
+});
+
+// A child process that is ready once its first output line has come; gives that line.
+async function started(t, command, args, env = process.env) {
+  const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  t.after(() => child.kill());
+  let out = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (chunk) => { out += chunk; });
+  await waitFor(() => out.includes('\n') || child.exitCode !== null, { what: `${command} to start` });
+  assert.ok(out.includes('\n'), `${command} ended with ${child.exitCode}`);
+  return out.split('\n')[0];
+}
+
+test('the page commands answer at once while the notification service never answers', { skip }, async (t) => {
+  // A bus of this test's own, whose notification service takes every call and never answers.
+  const folder = mkdtempSync(join(tmpdir(), 'orvane-hung-notify-'));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const bus = await started(t, 'dbus-daemon', ['--session', '--nofork', '--print-address=1']);
+  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus };
+  const recorder = join(BUILD_DIR, 'tools/notify-recorder/notify-recorder');
+  assert.equal(await started(t, recorder, ['--hang', join(folder, 'notifications.jsonl')], env), 'ready');
+
+  const host = launchHost(`native/hung-notify.html?http=${encodeURIComponent(HTTP)}`, {
+    env: { DBUS_SESSION_BUS_ADDRESS: bus },
+  });
+  t.after(() => host.stop());
+  await host.consoleLine('HOST done', { timeout: 30000 });
+  const answers = results(host, 'HOST');
+  for (const name of ['eval', 'create']) {
+    const ms = answers[name].split(' ').at(-1);
+    console.log(`after 50 notifications to a service that never answers, ${name} answered in ${ms} ms`);
+    assert.match(answers[name], /^ok null \d+$/, `${name} answered before its deadline`);
+  }
 });

@@ -3,7 +3,10 @@
 
 #include "notify/desktop_notifier.h"
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
 
 #include <gio/gio.h>
@@ -154,10 +157,23 @@ protected:
     Child m_recorder;
 };
 
+// The outcome of one notification, waited for (the notifier answers within its own timeouts).
+std::optional<std::string> outcome_of(const std::string& title, const std::string& body) {
+    auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto outcome = promise->get_future();
+    send_desktop_notification(APP_ID, title, body,
+                              [promise](std::optional<std::string> error) { promise->set_value(std::move(error)); });
+    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "no outcome for the notification " << title;
+        return "no outcome";
+    }
+    return outcome.get();
+}
+
 TEST_F(NotifierTest, DeliversTitleAndBodyUnderTheApplicationName) {
     start_recorder(false);
-    EXPECT_EQ(send_desktop_notification(APP_ID, "下载完成", "报告 \"a\".pdf"), std::nullopt);
-    EXPECT_EQ(send_desktop_notification(APP_ID, "", ""), std::nullopt);
+    EXPECT_EQ(outcome_of("下载完成", "报告 \"a\".pdf"), std::nullopt);
+    EXPECT_EQ(outcome_of("", ""), std::nullopt);
 
     const std::vector<nlohmann::json> expected = {
         {{"app_name", APP_ID}, {"summary", "下载完成"}, {"body", "报告 \"a\".pdf"}},
@@ -170,16 +186,36 @@ TEST_F(NotifierTest, ReportsMissingServer) {
     start_recorder(false);
     m_recorder.stop();
     wait_until_no_server();
-    const auto error = send_desktop_notification(APP_ID, "t", "b");
+    const auto error = outcome_of("t", "b");
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find("ServiceUnknown"), std::string::npos) << *error;
 }
 
-TEST_F(NotifierTest, GivesUpOnAServerThatNeverAnswers) {
+// A service that takes every call and never answers holds no caller: each of 50 notifications
+// returns to its caller at once (a hung call could only end at the timeout, so none has an
+// outcome yet when the last send returns), and each then ends with the timeout.
+TEST_F(NotifierTest, AServerThatNeverAnswersHoldsNoCaller) {
     start_recorder(true);
-    const auto error = send_desktop_notification(APP_ID, "t", "b");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_NE(error->find("Timeout"), std::string::npos) << *error;
+    constexpr int COUNT = 50;
+    std::vector<std::future<std::optional<std::string>>> outcomes;
+    for (int i = 0; i < COUNT; ++i) {
+        auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
+        outcomes.push_back(promise->get_future());
+        send_desktop_notification(APP_ID, "t" + std::to_string(i), "b",
+                                  [promise](std::optional<std::string> error) { promise->set_value(std::move(error)); });
+    }
+    int answered_early = 0;
+    for (auto& outcome : outcomes) {
+        answered_early += outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? 1 : 0;
+    }
+    EXPECT_EQ(answered_early, 0);
+    for (auto& outcome : outcomes) {
+        ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        const auto error = outcome.get();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->find("Timeout"), std::string::npos) << *error;
+    }
+    EXPECT_EQ(recorded().size(), static_cast<std::size_t>(COUNT));
 }
 
 }  // namespace

@@ -14,11 +14,31 @@ const FIXTURE = `<!doctype html><meta charset="utf-8"><title>fields</title>
   window.__SHELL__ = { event: { emit: (event, payload) => { window.__results.push([event, payload]); return Promise.resolve(); } } };
 </script>`;
 
+// Web components: an editor in an open shadow root that holds a further component with a
+// content-editable line, a field in a closed shadow root, a field in a frame, and a stale text
+// input elsewhere that is remembered as the last editable field.
+const SHADOW_FIXTURE = `<!doctype html><meta charset="utf-8"><title>components</title>
+<input id="stale" type="text"><chat-box></chat-box><closed-box></closed-box>
+<iframe srcdoc="<input id=inner>"></iframe>
+<script>
+  window.__results = [];
+  window.__SHELL__ = { event: { emit: (event, payload) => { window.__results.push([event, payload]); return Promise.resolve(); } } };
+  customElements.define('chat-box', class extends HTMLElement {
+    constructor() { super(); this.attachShadow({ mode: 'open' }).innerHTML = '<textarea id="editor"></textarea><rich-line></rich-line>'; }
+  });
+  customElements.define('rich-line', class extends HTMLElement {
+    constructor() { super(); this.attachShadow({ mode: 'open' }).innerHTML = '<div id="line" contenteditable="true"></div>'; }
+  });
+  customElements.define('closed-box', class extends HTMLElement {
+    constructor() { super(); const root = this.attachShadow({ mode: 'closed' }); root.innerHTML = '<input id="hidden">'; window.__closed = root; }
+  });
+</script>`;
+
 let env;
 let page;
 let buildInsertScript;
 before(async () => {
-  env = await startEnvironment({ extraPages: { '/fields.html': FIXTURE } });
+  env = await startEnvironment({ extraPages: { '/fields.html': FIXTURE, '/components.html': SHADOW_FIXTURE } });
   ({ buildInsertScript } = await import('../../src/quick_reply.js'));
   page = await env.browser.newPage();
 });
@@ -128,4 +148,34 @@ test('content-editable fields take the text at the caret', async () => {
     return [window.__results, rich.textContent];
   }, buildInsertScript('lost'));
   assert.deepEqual(result, [[['qj-insert-result', { ok: false, tag: 'DIV' }]], '']);
+});
+
+test('a focused field inside open shadow roots is the target; closed roots and frames are not entered', async () => {
+  const cases = [
+    ['editor in an open shadow root', 'editor', { ok: true, tag: 'TEXTAREA' }, { editor: 'Q', line: '', hidden: '', inner: '', stale: '' }],
+    ['line two shadow roots deep', 'line', { ok: true, tag: 'DIV' }, { editor: '', line: 'Q', hidden: '', inner: '', stale: '' }],
+    ['field in a closed shadow root', 'hidden', { ok: true, tag: 'INPUT' }, { editor: '', line: '', hidden: '', inner: '', stale: 'Q' }],
+    ['field in a frame', 'inner', { ok: true, tag: 'INPUT' }, { editor: '', line: '', hidden: '', inner: '', stale: 'Q' }],
+  ];
+  for (const [name, focus, result, values] of cases) {
+    await page.goto(`${env.baseUrl}/components.html`);
+    const got = await page.evaluate(({ script, focus }) => {
+      const editorRoot = document.querySelector('chat-box').shadowRoot;
+      const lineRoot = editorRoot.querySelector('rich-line').shadowRoot;
+      const fields = {
+        editor: editorRoot.getElementById('editor'),
+        line: lineRoot.getElementById('line'),
+        hidden: window.__closed.getElementById('hidden'),
+        inner: document.querySelector('iframe').contentDocument.getElementById('inner'),
+        stale: document.getElementById('stale'),
+      };
+      window.__qjLastEditable = fields.stale;
+      fields[focus].focus();
+      (0, eval)(script);
+      const value = (field) => (field.isContentEditable ? field.textContent : field.value);
+      return { results: window.__results, values: Object.fromEntries(Object.entries(fields).map(([k, f]) => [k, value(f)])) };
+    }, { script: buildInsertScript('Q'), focus });
+    assert.deepEqual(got.results, [['qj-insert-result', result]], name);
+    assert.deepEqual(got.values, values, name);
+  }
 });

@@ -69,13 +69,17 @@ void send_notification(const shell::PageCall& call) {
     auto& args = std::get<SendNotificationArgs>(read);
     print_line(notification_request_line(args.title, args.body));
     print_line(std::string(notification_platform_line()));
-    if (auto error = shell::AppHandle{}.notify(args.title, args.body)) {
-        const std::string failure = notification_failure_text(*error);
-        print_line(failure);
-        return call.responder->reject(failure);
-    }
-    print_line(std::string(notification_success_line()));
-    call.responder->resolve(nullptr);
+    // The outcome comes later from the notifier's thread; this worker is free at once, so a slow
+    // or hung notification service never holds up the other page commands.
+    shell::AppHandle{}.notify(args.title, args.body, [responder = call.responder](std::optional<std::string> error) {
+        if (error) {
+            const std::string failure = notification_failure_text(*error);
+            print_line(failure);
+            return responder->reject(failure);
+        }
+        print_line(std::string(notification_success_line()));
+        responder->resolve(nullptr);
+    });
 }
 
 }  // namespace
@@ -106,7 +110,7 @@ bool on_tab_download(const shell::WebviewInfo& webview, shell::DownloadEvent& ev
     std::optional<std::string_view> final_path;
     if (event.path) final_path = *event.path;
     const DownloadNotice notice = finished_download_notice(final_path, event.success);
-    app.spawn([app, notice] { (void)app.notify(notice.title, notice.body); });
+    app.notify(notice.title, notice.body);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "bridge/bridge_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const char* LOG_FOLDER_NAME = "Orvane";
 constexpr const char* LOG_FILE_NAME = "qj-bridge.log";
+constexpr mode_t LOG_FILE_MODE = 0600;
 
 // Writes all of `data` with as few write() calls as the descriptor allows; a single call for a
 // line on a terminal, file or pipe, so lines from two threads never mix. Errors end the write.
@@ -101,11 +103,24 @@ void append_log_line(const std::optional<std::filesystem::path>& folder, std::st
     }
     std::error_code ignored;
     std::filesystem::create_directories(*folder, ignored);
-    // The log can hold previews of clipboard text, so it is readable by its owner only.
+    // The caller holds LOG_LOCK, which the main thread takes in its focus handler, so nothing
+    // here may wait for another process: a FIFO at the path is opened without blocking and then
+    // left alone, a symlink there is not followed, and only a regular file is written.
     const std::filesystem::path file = *folder / LOG_FILE_NAME;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          LOG_FILE_MODE);
     if (fd < 0) {
         return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    // The log holds previews of clipboard text: readable by its owner only, also when the file
+    // was made earlier with a wider mode.
+    if ((status.st_mode & 07777) != LOG_FILE_MODE) {
+        ::fchmod(fd, LOG_FILE_MODE);
     }
     std::string record(line);
     record.push_back('\n');

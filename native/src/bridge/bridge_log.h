@@ -33,7 +33,9 @@ std::string format_log_line(std::int64_t unix_seconds, std::string_view message)
 std::optional<std::filesystem::path> resolve_log_folder(const EnvGetter& get_env);
 
 // The file half of one call; the caller holds LOG_LOCK. Creates the folder and its parents, opens the log
-// file for appending, writes the line and a line feed, closes. Every file error is ignored.
+// file for appending, writes the line and a line feed, closes. Every file error is ignored. Only
+// a regular file is written (a symlink at the path is not followed, a FIFO or device is left
+// alone without waiting for it), and the file is made readable by its owner only.
 void append_log_line(const std::optional<std::filesystem::path>& folder, std::string_view line);
 
 // Lets a write to a closed pipe fail with EPIPE instead of ending the process. bridge_log calls

@@ -28,7 +28,7 @@ GateValues read_gate_values(const MonitorDeps& deps) {
     return values;
 }
 
-void forward_text(const MonitorDeps& deps) {
+void forward_text(MonitorState& state, const std::vector<ClipboardOwner>& owners, const MonitorDeps& deps) {
     const std::optional<std::string> text = deps.read_clipboard_text();
     if (!text) {
         deps.log("[QJ-DEBUG] skip: no text (image or delayed render)");
@@ -39,14 +39,24 @@ void forward_text(const MonitorDeps& deps) {
         deps.log("[QJ-DEBUG] skip: empty text");
         return;
     }
+    if (is_take_over(state.last_forwarded, trimmed, owners, deps.owner_process_name)) {
+        deps.log("[QJ-DEBUG] skip: same text taken over by another owner (clipboard manager)");
+        return;
+    }
     deps.log("[QJ-DEBUG] text length=" + std::to_string(count_scalar_values(trimmed)) +
              " preview=" + std::string(first_scalar_values(trimmed, PREVIEW_LENGTH)) + "…");
     const std::optional<std::string> error = deps.emit(QUICK_REPLY_EVENT, {{"text", trimmed}});
     if (error) {
         deps.log("[QJ-DEBUG] emit failed: " + *error);
-    } else {
-        deps.log("[QJ-DEBUG] Clipboard event emitted");
+        return;
     }
+    deps.log("[QJ-DEBUG] Clipboard event emitted");
+    // The latest owner is the one whose text was read.
+    std::optional<std::uint32_t> client;
+    if (!owners.empty()) {
+        client = owners.back().client;
+    }
+    state.last_forwarded = ForwardedText{trimmed, client};
 }
 
 }  // namespace
@@ -54,6 +64,8 @@ void forward_text(const MonitorDeps& deps) {
 MonitorDeps live_monitor_deps(EmitFn emit) {
     MonitorDeps deps;
     deps.sequence_number = get_clipboard_sequence_number;
+    deps.new_clipboard_owners = take_new_clipboard_owners;
+    deps.owner_process_name = clipboard_owner_process_name;
     deps.foreground_process_name = foreground_process_name;
     deps.read_clipboard_text = read_clipboard_text;
     deps.emit = std::move(emit);
@@ -66,19 +78,24 @@ MonitorDeps live_monitor_deps(EmitFn emit) {
     return deps;
 }
 
-std::uint32_t start_monitor(const MonitorDeps& deps) {
-    const std::uint32_t initial = deps.sequence_number();
-    deps.log("[QJ-DEBUG] clipboard monitor started, initial seq=" + std::to_string(initial));
-    return initial;
+MonitorState start_monitor(const MonitorDeps& deps) {
+    MonitorState state;
+    state.last_seen = deps.sequence_number();
+    // Owners from before the start belong to changes that are never reported.
+    (void)deps.new_clipboard_owners();
+    deps.log("[QJ-DEBUG] clipboard monitor started, initial seq=" + std::to_string(state.last_seen));
+    return state;
 }
 
-void run_one_check(std::uint32_t& last_seen, const MonitorDeps& deps) {
+void run_one_check(MonitorState& state, const MonitorDeps& deps) {
     deps.sleep(std::chrono::milliseconds(CLIPBOARD_POLL_MS));
     const std::uint32_t current = deps.sequence_number();
-    if (current == last_seen) {
+    if (current == state.last_seen) {
         return;
     }
-    last_seen = current;
+    state.last_seen = current;
+    // Taken for every change, so that each change sees only its own owners.
+    const std::vector<ClipboardOwner> owners = deps.new_clipboard_owners();
     deps.log("[QJ-DEBUG] Clipboard changed, seq=" + std::to_string(current));
 
     const GateValues values = read_gate_values(deps);
@@ -91,16 +108,16 @@ void run_one_check(std::uint32_t& last_seen, const MonitorDeps& deps) {
             deps.log("[QJ-DEBUG] skip: gate denied");
             return;
         case GateDecision::pass:
-            forward_text(deps);
+            forward_text(state, owners, deps);
             return;
     }
 }
 
 void clipboard_monitor(EmitFn emit) {
     const MonitorDeps deps = live_monitor_deps(std::move(emit));
-    std::uint32_t last_seen = start_monitor(deps);
+    MonitorState state = start_monitor(deps);
     for (;;) {
-        run_one_check(last_seen, deps);
+        run_one_check(state, deps);
     }
 }
 

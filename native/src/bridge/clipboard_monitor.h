@@ -15,6 +15,8 @@
 
 #include "bridge/focus_tracking.h"
 #include "bridge/monotonic.h"
+#include "bridge/platform_readers.h"
+#include "bridge/take_over.h"
 
 namespace orvane::bridge {
 
@@ -27,6 +29,8 @@ inline constexpr const char* QUICK_REPLY_EVENT = "clipboard-quick-reply";
 // Everything the monitor touches outside itself, so that its decisions run without a display.
 struct MonitorDeps {
     std::function<std::uint32_t()> sequence_number;
+    std::function<std::vector<ClipboardOwner>()> new_clipboard_owners;
+    ProcessNameOf owner_process_name;
     std::function<std::optional<std::string>()> foreground_process_name;
     std::function<std::optional<std::string>()> read_clipboard_text;
     EmitFn emit;
@@ -41,12 +45,18 @@ struct MonitorDeps {
 // The process's own readers, clock, log and focus state, with `emit` for the event.
 MonitorDeps live_monitor_deps(EmitFn emit);
 
-// Reads the first sequence number, logs the start line and returns the number.
-std::uint32_t start_monitor(const MonitorDeps& deps);
+// What the monitor keeps from one check to the next.
+struct MonitorState {
+    std::uint32_t last_seen = 0;
+    std::optional<ForwardedText> last_forwarded;
+};
 
-// One round of the loop: pause, then check the sequence number against `last_seen` and handle a
-// change (which updates `last_seen` before anything else).
-void run_one_check(std::uint32_t& last_seen, const MonitorDeps& deps);
+// Reads the first sequence number, logs the start line and returns the state to start from.
+MonitorState start_monitor(const MonitorDeps& deps);
+
+// One round of the loop: pause, then check the sequence number against the last seen one and
+// handle a change (which updates the last seen number before anything else).
+void run_one_check(MonitorState& state, const MonitorDeps& deps);
 
 // The thread body started by the set-up step; never returns.
 [[noreturn]] void clipboard_monitor(EmitFn emit);

@@ -2,16 +2,16 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvane::bridge::x11 {
 namespace {
 
-// Properties are read in one request; the length is counted in 32-bit units.
-constexpr std::uint32_t WHOLE_PROPERTY_UNITS = 0x1FFFFFFF;
+// The most a property request may ask for, in 32-bit units.
+constexpr std::uint32_t MAX_PROPERTY_UNITS = 0x1FFFFFFF;
 
 }  // namespace
-
 std::optional<Display> open_display() {
     int screen_number = 0;
     Connection connection(xcb_connect(nullptr, &screen_number));
@@ -38,9 +38,13 @@ xcb_atom_t intern_atom(xcb_connection_t* c, std::string_view name) {
 }
 
 std::optional<Property> get_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
-                                     bool remove) {
+                                     bool remove, std::uint32_t max_bytes) {
+    // The length is asked for in 32-bit units; one unit more than the limit tells a longer
+    // property from one that fits exactly.
+    // The server counts offsets in bytes in 32 bits: a longer request would wrap around.
+    const std::uint32_t units = std::min<std::uint32_t>(max_bytes / 4 + 1, MAX_PROPERTY_UNITS);
     const auto cookie = xcb_get_property(c, remove ? 1 : 0, window, property, XCB_GET_PROPERTY_TYPE_ANY,
-                                         0, WHOLE_PROPERTY_UNITS);
+                                         0, units);
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE) {
         return std::nullopt;
@@ -49,7 +53,8 @@ std::optional<Property> get_property(xcb_connection_t* c, xcb_window_t window, x
     result.type = reply->type;
     result.format = reply->format;
     const int length = xcb_get_property_value_length(reply.get());
-    if (length > 0) {
+    result.longer = reply->bytes_after > 0 || static_cast<std::uint32_t>(std::max(length, 0)) > max_bytes;
+    if (length > 0 && !result.longer) {
         const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
         result.bytes.assign(value, static_cast<std::size_t>(length));
     }

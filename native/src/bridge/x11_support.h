@@ -45,12 +45,13 @@ struct Property {
     xcb_atom_t type = XCB_ATOM_NONE;
     std::uint8_t format = 0;
     std::string bytes;
+    bool longer = false;  // the property holds more than `max_bytes`; `bytes` is then left empty
 };
 
-// Reads a whole property (any type), deleting it afterwards when `remove` is set. None when the
-// window is gone or the property is not set.
+// Reads a property (any type), at most `max_bytes` of it, deleting it afterwards when `remove`
+// is set and it was read whole. None when the window is gone or the property is not set.
 std::optional<Property> get_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
-                                     bool remove);
+                                     bool remove, std::uint32_t max_bytes = UINT32_MAX);
 
 // The first 32-bit item of a property of the given type (a WINDOW, a CARDINAL); none when the
 // property is missing, of another type or format, or empty.
