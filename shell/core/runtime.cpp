@@ -540,6 +540,9 @@ std::optional<std::string> AppHandle::choose_save_path(const std::string& window
                                                                    nullptr, nullptr);
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), proposed_name.c_str());
+        // GTK asks before replacing an existing file only when told to; without it a download
+        // silently overwrote the chosen file.
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
         if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
             gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
             if (path != nullptr) chosen = path;
