@@ -77,12 +77,13 @@ bool repair_and_check_depth(std::string& text) {
 
 }  // namespace
 
-ReadMessage read_call_message(std::string_view key, std::string text, const std::string& expected_key) {
+ReadMessage read_call_message(std::string_view key, std::string_view message_text, const std::string& expected_key) {
     if (key != expected_key) return DroppedMessage{"missing or wrong key"};
-    if (text.size() > MAX_MESSAGE_BYTES) {
+    if (message_text.size() > MAX_MESSAGE_BYTES) {
         return RejectedMessage{"invalid call: the message is larger than " + std::to_string(MAX_MESSAGE_BYTES) +
                                " bytes"};
     }
+    std::string text(message_text);
     if (!repair_and_check_depth(text)) {
         return RejectedMessage{"invalid call: the message nests deeper than " + std::to_string(MAX_MESSAGE_DEPTH) +
                                " levels"};

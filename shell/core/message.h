@@ -35,6 +35,6 @@ struct RejectedMessage {
 
 using ReadMessage = std::variant<CallMessage, DroppedMessage, RejectedMessage>;
 
-ReadMessage read_call_message(std::string_view key, std::string text, const std::string& expected_key);
+ReadMessage read_call_message(std::string_view key, std::string_view text, const std::string& expected_key);
 
 }  // namespace orvane::shell

@@ -1,8 +1,8 @@
 #pragma once
-// The page-side API that the shell injects into every web view, ahead of the page's own
-// scripts: the core script (global __SHELL__: calls, events, web view handles), then the dialog
-// service's part and the notification service's part, each of which extends __SHELL__ when it
-// exists and does nothing otherwise.
+// The page-side API that the shell gives the main frame of every web view it creates (never a
+// pop-up of a tab page), ahead of the page's own scripts: the core script (global __SHELL__:
+// calls, events, web view handles), then the dialog service's part and the notification
+// service's part, each of which extends __SHELL__ when it exists and does nothing otherwise.
 
 #include <string_view>
 

@@ -49,15 +49,13 @@ void declare_page(GVariant* entry) {
     g_variant_unref(scripts);
 }
 
-// Text for a GVariant string: what JavaScriptCore hands over is UTF-8 as a rule, but nothing of
-// a page is trusted.
-std::string valid_utf8(const char* text) {
-    if (text == nullptr) return {};
-    if (g_utf8_validate(text, -1, nullptr)) return text;
+// A GVariant string of the text: what JavaScriptCore hands over is UTF-8 as a rule, but nothing
+// of a page is trusted.
+GVariant* string_variant(const char* text) {
+    if (text == nullptr) return g_variant_new_string("");
+    if (g_utf8_validate(text, -1, nullptr)) return g_variant_new_string(text);
     gchar* valid = g_utf8_make_valid(text, -1);
-    std::string result = valid;
-    g_free(valid);
-    return result;
+    return g_variant_new_take_string(valid);
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
@@ -87,10 +85,8 @@ void send_call(const char* key, const char* text, JSCValue* callback, gpointer d
     const guint64 page_id = *static_cast<const guint64*>(data);
     WebKitWebPage* page = webkit_web_extension_get_page(g_state->extension, page_id);
     if (page == nullptr || callback == nullptr || !jsc_value_is_function(callback)) return;
-    const std::string valid_key = valid_utf8(key);
-    const std::string valid_text = valid_utf8(text);
-    WebKitUserMessage* message =
-        webkit_user_message_new(channel::CALL, g_variant_new(channel::CALL_TYPE, valid_key.c_str(), valid_text.c_str()));
+    GVariant* parts[] = {string_variant(key), string_variant(text)};
+    WebKitUserMessage* message = webkit_user_message_new(channel::CALL, g_variant_new_tuple(parts, 2));
     webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, g_object_ref(callback));
 }
 
