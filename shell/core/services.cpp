@@ -160,6 +160,9 @@ void webview_command(Runtime& runtime, PageCall& call, const std::string& comman
             gtk_widget_set_size_request(widget, *w > 0 ? static_cast<int>(std::lround(*w)) : 0,
                                         *h > 0 ? static_cast<int>(std::lround(*h)) : 0);
         }
+        // GTK queues no resize for a hidden widget, which would keep its old allocation when it
+        // is shown again.
+        gtk_widget_queue_resize(widget);
     }
     call.responder->resolve(nullptr);
 }
