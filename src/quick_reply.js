@@ -10,9 +10,17 @@ import { evalInView } from './views.js';
 export const INSERT_RESULT_WARN_MS = 5000;
 export const NOTIFY_BODY_MAX = 80;
 
-// Counts the insertion results that reached the page, so that a hand-over can tell whether one
-// arrived after it.
-let resultsSeen = 0;
+// Insertions handed to a tab page whose result has not arrived yet, oldest first. A tab page
+// reports its own outcome, so the page takes a result only from a tab it inserted into, and one
+// result per insertion: anything else a tab page emits under that name is not its answer.
+const awaiting = [];
+
+function stopAwaiting(insertion) {
+  const at = awaiting.indexOf(insertion);
+  if (at >= 0) {
+    awaiting.splice(at, 1);
+  }
+}
 
 function notifyBody(text) {
   return text.slice(0, NOTIFY_BODY_MAX);
@@ -117,28 +125,31 @@ async function onQuickReply(record) {
     console.log('[QJ-DEBUG] skip: no active tab');
     return;
   }
-  const seenAtHandOver = resultsSeen;
+  // Awaited from the hand-over on: the script may report before the hand-over is answered.
+  const insertion = { label: tab.view.label, answered: false };
+  awaiting.push(insertion);
   try {
     await evalInView(tab.view, buildInsertScript(text));
   } catch (error) {
+    stopAwaiting(insertion);
     console.warn('[QJ-DEBUG] insert eval failed:', error);
     showNotification({ title: 'QJ-Bridge 插入失败', body: notifyBody(String(error)) });
     return;
   }
   setTimeout(() => {
-    if (resultsSeen === seenAtHandOver) {
+    if (!insertion.answered) {
       console.warn('[QJ-DEBUG] no qj-insert-result within 5s');
     }
   }, INSERT_RESULT_WARN_MS);
 }
 
 function onInsertResult(record) {
-  // Only the active tab's page inserts, so only it may report an outcome.
-  const tab = activeTab();
-  if (!record || !tab || !tab.view || record.source !== tab.view.label) {
+  const insertion = record ? awaiting.find((candidate) => candidate.label === record.source) : undefined;
+  if (!insertion) {
     return;
   }
-  resultsSeen += 1;
+  stopAwaiting(insertion);
+  insertion.answered = true;
   const payload = record.payload === undefined ? null : record.payload;
   const json = JSON.stringify(payload);
   console.log('[QJ-DEBUG] insert result:', json);

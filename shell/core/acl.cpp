@@ -14,6 +14,16 @@ std::optional<std::string> acl_refusal(const config::ApplicationContext& context
         caller.webview_label.rfind("tab-", 0) == 0 && call.args.is_object()) {
         const auto event = call.args.find("event");
         if (event != call.args.end() && event->is_string() && is_tab_page_event(event->get<std::string>())) {
+            const auto payload = call.args.find("payload");
+            const std::size_t size =
+                payload == call.args.end()
+                    ? 0
+                    : payload->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size();
+            if (size > MAX_TAB_EVENT_PAYLOAD_BYTES) {
+                return "invalid args `payload` for command `plugin:event|emit`: a tab page's event payload may hold at "
+                       "most " +
+                       std::to_string(MAX_TAB_EVENT_PAYLOAD_BYTES) + " bytes of JSON";
+            }
             return std::nullopt;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
-// Reading one page call message. Platform-free: the message is the JSON text that the core page
-// script posts; nothing in it is trusted.
+// Reading one page call message. Platform-free: the call carries the key that the page script
+// was given and the JSON text {"cmd": name, "args": value} or {"cmd": name, "bytes": [0-255...]}
+// that the core page script wrote; nothing in either is trusted.
 
 #include <cstddef>
 #include <string>
@@ -11,7 +12,10 @@
 
 namespace orvane::shell {
 
+// Bounds of a call's JSON text. Nothing downstream (event delivery serialises payloads
+// recursively) then meets a value nested deeper than MAX_MESSAGE_DEPTH.
 inline constexpr std::size_t MAX_MESSAGE_BYTES = 64u * 1024u * 1024u;
+inline constexpr std::size_t MAX_MESSAGE_DEPTH = 128;
 
 struct CallMessage {
     std::string name;
@@ -19,7 +23,7 @@ struct CallMessage {
     bool bytes_payload = false;
 };
 
-// Dropped without an answer (no readable message, or not the right key).
+// Dropped without an answer: the call does not carry the right key.
 struct DroppedMessage {
     std::string reason;
 };
@@ -31,6 +35,6 @@ struct RejectedMessage {
 
 using ReadMessage = std::variant<CallMessage, DroppedMessage, RejectedMessage>;
 
-ReadMessage read_call_message(std::string_view text, const std::string& key);
+ReadMessage read_call_message(std::string_view key, std::string_view text, const std::string& expected_key);
 
 }  // namespace orvane::shell

@@ -4,53 +4,76 @@
 
 namespace orvane::shell {
 
-// The core API. Calls travel as JSON text through the "orvane" script message handler and
-// carry the per-run key; the host answers each with JSON text {ok, value} or {ok, error}.
-// Built-ins that a page could replace later (JSON, Promise methods) are captured up front so
-// that the key never passes through code the page controls.
-const std::string_view CORE_PAGE_SCRIPT = R"JS((function () {
+// The core API, a function expression: the web-process extension calls it once in each new
+// document of a declared page, before any script of the page, with the native send function and
+// the per-run key. Neither ever leaves this closure. Each call is sent as the key and the JSON
+// text {cmd, args} (or {cmd, bytes}) and answered once with JSON text {ok, value} or {ok, error}.
+// The message is built and serialised with built-ins taken here, on objects without a prototype,
+// so that nothing the page defines later (a toJSON or a setter on Object.prototype, a replaced
+// JSON or Promise) is called with the key in reach.
+const std::string_view CORE_PAGE_SCRIPT = R"JS((function (send, KEY) {
   'use strict';
   if (window.__SHELL__) return;
-  // A pop-up that a tab page opened shares its opener's content manager in the engine; it is not
-  // one of the shell's web views and gets no page API. Web views the shell creates have no opener.
-  if (window.opener) return;
-  var KEY = __ORVANE_CHANNEL_KEY__;
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.orvane;
-  var post = channel ? channel.postMessage.bind(channel) : null;
   var stringify = JSON.stringify;
   var parse = JSON.parse;
-  var callbacks = new Map();
+  var PromiseOf = Promise;
+  var create = Object.create;
+  var freeze = Object.freeze;
+  var defineProperty = Object.defineProperty;
+  var isView = ArrayBuffer.isView;
+  var ArrayBufferOf = ArrayBuffer;
+  var Uint8ArrayOf = Uint8Array;
+  var StringOf = String;
+  var logError = console.error;
+  var callbacks = create(null);
   var nextCallback = 1;
 
   function transformCallback(fn, once) {
     var id = nextCallback++;
-    callbacks.set(id, { fn: fn, once: !!once });
+    var entry = create(null);
+    entry.fn = fn;
+    entry.once = !!once;
+    callbacks[id] = entry;
     return id;
   }
 
   function dispatchCallback(id, record) {
-    var entry = callbacks.get(id);
+    var entry = callbacks[id];
     if (!entry) return;
-    if (entry.once) callbacks.delete(id);
-    try { entry.fn(record); } catch (e) { console.error(e); }
+    if (entry.once) delete callbacks[id];
+    try { entry.fn(record); } catch (e) { logError(e); }
+  }
+
+  function byteList(data) {
+    var bytes = data instanceof ArrayBufferOf ? new Uint8ArrayOf(data)
+      : new Uint8ArrayOf(data.buffer, data.byteOffset, data.byteLength);
+    var list = [];
+    for (var i = 0; i < bytes.length; i++) list[i] = bytes[i];
+    return list;
   }
 
   function invoke(cmd, args) {
-    if (!post) return Promise.reject('the shell channel is not available');
-    var message = { key: KEY, cmd: String(cmd) };
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      var bytes = new Uint8Array(args instanceof ArrayBuffer ? args : args.buffer);
-      message.bytes = Array.prototype.slice.call(bytes);
-    } else {
-      message.args = args === undefined ? {} : args;
-    }
-    var text;
-    try { text = stringify(message); } catch (e) { return Promise.reject(String(e)); }
-    return post(text).then(function (reply) {
-      var answer = parse(reply);
-      if (answer.ok) return answer.value === undefined ? null : answer.value;
-      throw answer.error;
+    return new PromiseOf(function (resolve, reject) {
+      var message = create(null);
+      var text;
+      try {
+        message.cmd = StringOf(cmd);
+        if (args instanceof ArrayBufferOf || isView(args)) {
+          message.bytes = byteList(args);
+        } else {
+          message.args = args === undefined ? {} : args;
+        }
+        text = stringify(message);
+      } catch (e) {
+        reject(StringOf(e));
+        return;
+      }
+      send(KEY, text, function (reply) {
+        var answer;
+        try { answer = parse(reply); } catch (e) { reject('the shell answered with unreadable text'); return; }
+        if (answer.ok === true) resolve(answer.value === undefined ? null : answer.value);
+        else reject(answer.error);
+      });
     });
   }
 
@@ -59,7 +82,7 @@ const std::string_view CORE_PAGE_SCRIPT = R"JS((function () {
     return invoke('plugin:event|listen', { event: event, target: { kind: 'Any' }, handler: id })
       .then(function (eventId) {
         return function () {
-          callbacks.delete(id);
+          delete callbacks[id];
           return invoke('plugin:event|unlisten', { event: event, eventId: eventId });
         };
       });
@@ -106,12 +129,12 @@ const std::string_view CORE_PAGE_SCRIPT = R"JS((function () {
       }
     }
   };
-  Object.defineProperty(api.core, '__dispatch', { value: dispatchCallback });
-  Object.freeze(api.core);
-  Object.freeze(api.event);
-  Object.freeze(api.webview);
-  Object.defineProperty(window, '__SHELL__', { value: api, enumerable: false });
-})();
+  defineProperty(api.core, '__dispatch', { value: dispatchCallback });
+  freeze(api.core);
+  freeze(api.event);
+  freeze(api.webview);
+  defineProperty(window, '__SHELL__', { value: api, enumerable: false });
+})
 )JS";
 
 // The dialog service: a message box, and alert/confirm through it in local pages only (the
@@ -181,13 +204,5 @@ const std::string_view NOTIFICATION_PAGE_SCRIPT = R"JS((function () {
   }, function () {});
 })();
 )JS";
-
-std::string core_script_with_key(const std::string& key) {
-    std::string script(CORE_PAGE_SCRIPT);
-    const std::string quoted = nlohmann::json(key).dump();
-    const auto at = script.find(CHANNEL_KEY_PLACEHOLDER);
-    script.replace(at, CHANNEL_KEY_PLACEHOLDER.size(), quoted);
-    return script;
-}
 
 }  // namespace orvane::shell

@@ -1,5 +1,6 @@
 #include "core/responder.h"
 
+#include "core/channel_protocol.h"
 #include "core/runtime.h"
 
 namespace orvane::shell {
@@ -13,35 +14,28 @@ std::string reply_error_text(const std::string& error) {
                                                                 nlohmann::json::error_handler_t::replace);
 }
 
-ScriptReplyResponder::ScriptReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context)
-    : m_reply(webkit_script_message_reply_ref(reply)), m_context(JSC_CONTEXT(g_object_ref(context))) {}
+UserMessageResponder::UserMessageResponder(WebKitUserMessage* message)
+    : m_message(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
 
-ScriptReplyResponder::~ScriptReplyResponder() {
+UserMessageResponder::~UserMessageResponder() {
     if (!m_answered.load()) {
         answer(reply_error_text("the call ended without an answer"));
     }
-    WebKitScriptMessageReply* reply = m_reply;
-    JSCContext* context = m_context;
-    run_on_main_async([reply, context] {
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
-    });
+    WebKitUserMessage* message = m_message;
+    run_on_main_async([message] { g_object_unref(message); });
 }
 
-void ScriptReplyResponder::resolve(nlohmann::json value) { answer(reply_value_text(value)); }
+void UserMessageResponder::resolve(nlohmann::json value) { answer(reply_value_text(value)); }
 
-void ScriptReplyResponder::reject(std::string error) { answer(reply_error_text(error)); }
+void UserMessageResponder::reject(std::string error) { answer(reply_error_text(error)); }
 
-void ScriptReplyResponder::answer(std::string text) {
+void UserMessageResponder::answer(std::string text) {
     if (m_answered.exchange(true)) return;
-    WebKitScriptMessageReply* reply = webkit_script_message_reply_ref(m_reply);
-    JSCContext* context = JSC_CONTEXT(g_object_ref(m_context));
-    run_on_main_async([reply, context, text = std::move(text)] {
-        JSCValue* value = jsc_value_new_string(context, text.c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
+    auto* message = WEBKIT_USER_MESSAGE(g_object_ref(m_message));
+    run_on_main_async([message, text = std::move(text)] {
+        webkit_user_message_send_reply(
+            message, webkit_user_message_new(channel::CALL_REPLY, g_variant_new_string(text.c_str())));
+        g_object_unref(message);
     });
 }
 

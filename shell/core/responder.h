@@ -1,6 +1,7 @@
 #pragma once
-// Answers one page call through WebKit's script message reply. The answer is JSON text
-// {"ok":true,"value":…} or {"ok":false,"error":"…"}, which the core page script unpacks.
+// Answers one page call through the reply of the WebKit user message that carried it. The answer
+// is JSON text {"ok":true,"value":…} or {"ok":false,"error":"…"}, which the core page script
+// unpacks.
 
 #include <webkit2/webkit2.h>
 
@@ -10,12 +11,12 @@
 
 namespace orvane::shell {
 
-class ScriptReplyResponder final : public Responder {
+class UserMessageResponder final : public Responder {
 public:
-    ScriptReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context);
-    ~ScriptReplyResponder() override;
-    ScriptReplyResponder(const ScriptReplyResponder&) = delete;
-    ScriptReplyResponder& operator=(const ScriptReplyResponder&) = delete;
+    explicit UserMessageResponder(WebKitUserMessage* message);
+    ~UserMessageResponder() override;
+    UserMessageResponder(const UserMessageResponder&) = delete;
+    UserMessageResponder& operator=(const UserMessageResponder&) = delete;
 
     void resolve(nlohmann::json value) override;
     void reject(std::string error) override;
@@ -24,8 +25,7 @@ private:
     void answer(std::string text);
 
     std::atomic<bool> m_answered{false};
-    WebKitScriptMessageReply* m_reply;
-    JSCContext* m_context;
+    WebKitUserMessage* m_message;
 };
 
 // The reply text for a value or an error.

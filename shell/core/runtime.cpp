@@ -8,6 +8,7 @@
 
 #include "assets/asset_table.h"
 #include "core/acl.h"
+#include "core/channel_protocol.h"
 #include "core/message.h"
 #include "core/page_scripts.h"
 #include "core/responder.h"
@@ -44,13 +45,6 @@ bool is_local_uri(const char* uri) {
     if (uri == nullptr) return false;
     const std::string prefix = std::string(LOCAL_ORIGIN) + "/";
     return std::string_view(uri).substr(0, prefix.size()) == prefix;
-}
-
-void add_user_script(WebKitUserContentManager* manager, const std::string& source) {
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
 }
 
 void task_trampoline(gpointer data, gpointer) {
@@ -96,6 +90,12 @@ std::optional<std::string> Runtime::start() {
     webkit_security_manager_register_uri_scheme_as_secure(security, LOCAL_SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, LOCAL_SCHEME);
     g_signal_connect(m_web_context, "download-started", G_CALLBACK(on_download_started), this);
+    std::vector<std::string> shell_scripts;
+    if (m_builder.m_dialog_service) shell_scripts.emplace_back(DIALOG_PAGE_SCRIPT);
+    if (m_builder.m_notification_service) shell_scripts.emplace_back(NOTIFICATION_PAGE_SCRIPT);
+    if (auto error = m_channel.attach(m_web_context, m_key, std::string(CORE_PAGE_SCRIPT), std::move(shell_scripts))) {
+        return error;
+    }
 
     // The main window: a web view with an overlay of child web views above it.
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -176,25 +176,18 @@ std::optional<std::string> Runtime::start() {
 }
 
 WebKitWebView* Runtime::create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts) {
-    WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    add_user_script(manager, core_script_with_key(m_key));
-    if (m_builder.m_dialog_service) add_user_script(manager, std::string(DIALOG_PAGE_SCRIPT));
-    if (m_builder.m_notification_service) add_user_script(manager, std::string(NOTIFICATION_PAGE_SCRIPT));
-    for (const auto& script : extra_scripts) add_user_script(manager, script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, CHANNEL_NAME.data(), nullptr);
-    g_signal_connect(manager, "script-message-with-reply-received::orvane", G_CALLBACK(on_message), this);
-
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 #ifdef ORVANE_TEST_BUILD
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 #endif
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context,
-                                              "user-content-manager", manager, "settings", settings, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "settings", settings, nullptr));
     g_object_unref(settings);
     record.view = view;
-    record.content_manager = manager;
+    // Before any load: the view's first document already gets the page scripts.
+    m_channel.declare(view, extra_scripts);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "create", G_CALLBACK(on_create), this);
     return view;
@@ -203,13 +196,6 @@ WebKitWebView* Runtime::create_view(ViewRecord& record, const std::vector<std::s
 ViewRecord* Runtime::find_view(const std::string& label) {
     for (auto& v : m_views) {
         if (v->label == label) return v.get();
-    }
-    return nullptr;
-}
-
-ViewRecord* Runtime::find_view(WebKitUserContentManager* manager) {
-    for (auto& v : m_views) {
-        if (v->content_manager == manager) return v.get();
     }
     return nullptr;
 }
@@ -270,11 +256,9 @@ std::optional<std::string> Runtime::close_view(const std::string& label) {
         if ((*it)->serves_assets) return std::string("the window's own web view cannot be closed");
         drop_listeners_of(label);
         WebKitWebView* view = (*it)->view;
-        WebKitUserContentManager* manager = (*it)->content_manager;
         m_views.erase(it);
-        webkit_user_content_manager_unregister_script_message_handler(manager, CHANNEL_NAME.data());
+        m_channel.forget(view);
         gtk_widget_destroy(GTK_WIDGET(view));
-        g_object_unref(manager);
         return std::nullopt;
     }
     return "webview " + label + " not found";
@@ -328,30 +312,38 @@ void Runtime::evaluate(WebKitWebView* view, const std::string& script) {
 
 // ---- page calls ----
 
-gboolean Runtime::on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
-                             gpointer self) {
-    static_cast<Runtime*>(self)->handle_call(manager, value, reply);
+gboolean Runtime::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
+    if (g_strcmp0(webkit_user_message_get_name(message), channel::CALL) != 0) return FALSE;
+    static_cast<Runtime*>(self)->handle_call(view, message);
     return TRUE;
 }
 
-void Runtime::handle_call(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply) {
-    ViewRecord* record = find_view(manager);
-    const std::string label = record != nullptr ? record->label : "(unknown)";
-    if (record == nullptr || !jsc_value_is_string(message)) {
-        std::fprintf(stderr, "[shell] dropped a page call from web view %s: malformed message\n", label.c_str());
-        hold_reply(reply);
+// A call that is not answered here is released without a reply when the handler returns: the
+// page never hears of it.
+void Runtime::handle_call(WebKitWebView* view, WebKitUserMessage* message) {
+    ViewRecord* record = find_view(view);
+    if (record == nullptr) {
+        // A view the shell did not create (a tab page's pop-up): it has no page API, and nothing
+        // that reaches the shell from it runs.
+        std::fprintf(stderr, "[shell] refused a page call from a window that is not one of the shell's web views\n");
+        UserMessageResponder(message).reject("the calling page is not one of the application's web views");
         return;
     }
-    gchar* text = jsc_value_to_string(message);
-    ReadMessage read = read_call_message(text, m_key);
-    g_free(text);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(channel::CALL_TYPE))) {
+        std::fprintf(stderr, "[shell] dropped a page call from web view %s: malformed message\n", record->label.c_str());
+        return;
+    }
+    const gchar* key = nullptr;
+    const gchar* text = nullptr;
+    g_variant_get(parameters, "(&s&s)", &key, &text);
+    ReadMessage read = read_call_message(key, text, m_key);
     if (auto* dropped = std::get_if<DroppedMessage>(&read)) {
-        std::fprintf(stderr, "[shell] dropped a page call from web view %s: %s\n", label.c_str(),
+        std::fprintf(stderr, "[shell] dropped a page call from web view %s: %s\n", record->label.c_str(),
                      dropped->reason.c_str());
-        hold_reply(reply);
         return;
     }
-    auto responder = std::make_shared<ScriptReplyResponder>(reply, jsc_value_get_context(message));
+    auto responder = std::make_shared<UserMessageResponder>(message);
     if (auto* rejected = std::get_if<RejectedMessage>(&read)) {
         responder->reject(rejected->error);
         return;
@@ -364,15 +356,6 @@ void Runtime::handle_call(WebKitUserContentManager* manager, JSCValue* message, 
     call.caller = identity_of(*record);
     call.responder = std::move(responder);
     route_call(std::move(call));
-}
-
-void Runtime::hold_reply(WebKitScriptMessageReply* reply) {
-    constexpr std::size_t MAX_HELD_REPLIES = 256;
-    if (m_held_replies.size() >= MAX_HELD_REPLIES) {
-        webkit_script_message_reply_unref(m_held_replies.front());
-        m_held_replies.erase(m_held_replies.begin());
-    }
-    m_held_replies.push_back(webkit_script_message_reply_ref(reply));
 }
 
 void Runtime::route_call(PageCall call) {
@@ -485,13 +468,12 @@ GtkWidget* Runtime::on_create(WebKitWebView* view, WebKitNavigationAction* actio
     asker.join();
     if (answer != NewWindowAnswer::LeaveToBrowser) return nullptr;
 
-    // The browser's own pop-up: related to its opener (window.opener works), with no label, none
-    // of the shell's page scripts and no call channel.
-    WebKitUserContentManager* plain = webkit_user_content_manager_new();
-    auto* popup = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, "user-content-manager",
-                                               plain, nullptr));
-    g_object_unref(plain);
+    // The browser's own pop-up: related to its opener (window.opener works), with no label. It is
+    // never declared to the channel, so it gets none of the shell's page scripts, and a call that
+    // still reached the shell from it would be refused by the view it arrives on.
+    auto* popup = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr));
     webkit_web_view_set_settings(popup, webkit_web_view_get_settings(view));
+    g_signal_connect(popup, "user-message-received", G_CALLBACK(on_user_message), runtime);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
@@ -592,6 +574,9 @@ std::optional<std::string> AppHandle::choose_save_path(const std::string& window
                                                                    nullptr, nullptr);
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), proposed_name.c_str());
+        // GTK asks before replacing an existing file only when told to; without it a download
+        // silently overwrote the chosen file.
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
         if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
             gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
             if (path != nullptr) chosen = path;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/app/application_context.h"
+#include "core/page_channel.h"
 #include "core/shell.h"
 
 namespace orvane::shell {
@@ -23,7 +24,6 @@ struct ViewRecord {
     std::string label;
     std::string window_label;
     WebKitWebView* view = nullptr;
-    WebKitUserContentManager* content_manager = nullptr;
     bool serves_assets = false;  // the window's own web view: the only one given local assets
     DownloadHandler on_download;
     NewWindowHandler on_new_window;
@@ -55,7 +55,6 @@ public:
 
     // Web views.
     ViewRecord* find_view(const std::string& label);
-    ViewRecord* find_view(WebKitUserContentManager* manager);
     ViewRecord* find_view(WebKitWebView* view);
     std::vector<WebviewInfo> list_views() const;
     std::optional<std::string> add_child_webview(const std::string& window_label, ChildWebviewSpec spec);
@@ -75,8 +74,8 @@ public:
 
     void evaluate(WebKitWebView* view, const std::string& script);
 
-    // Page calls.
-    void handle_call(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply);
+    // Page calls: one arrives as a user message on the web view that shows the calling page.
+    void handle_call(WebKitWebView* view, WebKitUserMessage* message);
 
     const Builder& builder() const { return m_builder; }
     const config::ApplicationContext& context() const { return *m_context; }
@@ -88,13 +87,11 @@ private:
     WebKitWebView* create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts);
     void serve_asset(WebKitURISchemeRequest* request);
     void route_call(PageCall call);
-    void hold_reply(WebKitScriptMessageReply* reply);
     void route_plugin_call(PageCall& call);
     void connect_tab_signals(ViewRecord& record);
 
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
-    static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
-                               gpointer self);
+    static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
     static void on_download_started(WebKitWebContext* context, WebKitDownload* download, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -111,9 +108,7 @@ private:
     std::vector<Listener> m_listeners;
     std::uint64_t m_next_listener = 1;
     GThreadPool* m_pool = nullptr;
-    // Replies of dropped calls, held so that the calls stay unanswered; the oldest are released
-    // past the bound.
-    std::vector<WebKitScriptMessageReply*> m_held_replies;
+    PageChannel m_channel;
 };
 
 // Runs work on the main thread and waits for it (at once when already there).

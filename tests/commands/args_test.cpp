@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvane {
 namespace {
 
@@ -60,6 +62,25 @@ TEST(ArgsTest, FirstFaultIsReportedWithItsReason) {
         {CREATE_TAB_WEBVIEW, with(CREATE_OK, "url", 3),
          "invalid args `url` for command `create_tab_webview`: "
          "invalid type: integer `3`, expected a string"},
+        // Rectangle numbers beyond a window coordinate, checked in reading order.
+        {CREATE_TAB_WEBVIEW, with(CREATE_OK, "x", 1e20),
+         "invalid args `x` for command `create_tab_webview`: "
+         "invalid value: floating point `1e+20`, expected a window coordinate from -32768 to 32767"},
+        {CREATE_TAB_WEBVIEW, with(with(CREATE_OK, "width", 1e300), "y", -32769),
+         "invalid args `y` for command `create_tab_webview`: "
+         "invalid value: integer `-32769`, expected a window coordinate from -32768 to 32767"},
+        {CREATE_TAB_WEBVIEW, with(CREATE_OK, "width", 1e300),
+         "invalid args `width` for command `create_tab_webview`: "
+         "invalid value: floating point `1e+300`, expected a window coordinate from -32768 to 32767"},
+        {CREATE_TAB_WEBVIEW, with(CREATE_OK, "height", 32767.5),
+         "invalid args `height` for command `create_tab_webview`: "
+         "invalid value: floating point `32767.5`, expected a window coordinate from -32768 to 32767"},
+        {CREATE_TAB_WEBVIEW, with(CREATE_OK, "height", std::numeric_limits<double>::infinity()),
+         "invalid args `height` for command `create_tab_webview`: "
+         "invalid value: floating point `inf`, expected a window coordinate from -32768 to 32767"},
+        {CREATE_TAB_WEBVIEW, with(CREATE_OK, "x", std::numeric_limits<double>::quiet_NaN()),
+         "invalid args `x` for command `create_tab_webview`: "
+         "invalid value: floating point `nan`, expected a window coordinate from -32768 to 32767"},
         {CREATE_TAB_WEBVIEW, BytesPayload{{1, 2, 3}},
          "invalid args `label` for command `create_tab_webview`: command create_tab_webview "
          "expected a value for key label but the IPC call used a bytes payload"},
@@ -104,6 +125,13 @@ TEST(ArgsTest, ReadsAllArgumentsAndTakesIntegersAsNumbers) {
     EXPECT_EQ(args.y, 40.5);
     EXPECT_EQ(args.width, 800.0);
     EXPECT_EQ(args.height, 600.25);
+    // The ends of the coordinate range, and zero and negative sizes, pass unchanged.
+    const json edges = with(with(with(with(CREATE_OK, "x", -32768), "y", 32767.0), "width", 0), "height", -5);
+    const auto edge = read_create_tab_webview_args(edges);
+    ASSERT_TRUE(std::holds_alternative<CreateTabWebviewArgs>(edge)) << error_of(edge);
+    EXPECT_EQ(std::get<CreateTabWebviewArgs>(edge).x, -32768.0);
+    EXPECT_EQ(std::get<CreateTabWebviewArgs>(edge).y, 32767.0);
+    EXPECT_EQ(std::get<CreateTabWebviewArgs>(edge).height, -5.0);
 
     const auto eval = read_eval_in_webview_args(json{{"label", "main"}, {"js", ""}, {"extra", 1}});
     ASSERT_TRUE(std::holds_alternative<EvalInWebviewArgs>(eval)) << error_of(eval);

@@ -456,3 +456,35 @@ test('a reply goes into the focused field inside a web component, not into the f
   const page = consoleTextsFrom(app, mark).filter((text) => text.startsWith('[reply]'));
   assert.deepEqual(page, [valueLine('shadow', 'into the component')]);
 });
+
+test('a tab page that floods the strip with insertion results gets one notification per insertion', { skip }, async (t) => {
+  t.after(cleanUp);
+  const app = await launch(replyHome);
+  await replyPageShown(app);
+  await activate(app);
+  const notified = notifications().length;
+  const bridgeNotes = () => notifications().slice(notified).filter((n) => n.summary.startsWith('QJ-Bridge'));
+
+  // A new tab with the flooding page; its results outside an insertion are not answers.
+  click(app, PLUS);
+  await waitForScreen(app, (file) => isTabPill(pixel(file, ...NEW_TAB_PILL)), 'the new tab');
+  click(app, NEW_TAB_INPUT);
+  const mark = app.lines.length;
+  xdotool('type', '--delay', '10', `${REPLY_PAGE}?burst`);
+  click(app, NEW_TAB_GO);
+  await consoleFrom(app, mark, '[reply] burst sent');
+  await waitForScreen(app, (file) => pixel(file, ...FIELD.text) === TEXT_FIELD_COLOUR, 'the new tab shown');
+  await clickField(app, 'text');
+  await leaveWindow(app);
+
+  // Each insertion takes the first result the page sends while it awaits one, and no other.
+  for (const [n, text] of [[1, 'first'], [2, 'second']]) {
+    await toolCopies(text);
+    await waitFor(() => bridgeNotes().length >= n, { what: `the notification of insertion ${n}` });
+  }
+  assert.deepEqual(bridgeNotes().map((n) => [n.summary, n.body]), [
+    ['QJ-Bridge 插入成功', '{"ok":true,"tag":"DURING"}'],
+    ['QJ-Bridge 插入成功', '{"ok":true,"tag":"DURING"}'],
+  ]);
+  assert.equal(consoleTextsFrom(app, 0).filter((text) => text.startsWith('[QJ-DEBUG] insert result:')).length, 2);
+});

@@ -10,7 +10,7 @@ const skip = !servicesAvailable() && 'needs the test services (run through scrip
 const running = [];
 after(async () => Promise.all(running.map((r) => r.stop())));
 
-test('page calls are answered, refused, routed and dropped as the channel says', { skip }, async () => {
+test('page calls are answered, refused and routed as the channel says', { skip }, async () => {
   const host = launchHost('calls.html');
   running.push(host);
   await host.consoleLine('RESULT done', { timeout: 30000 });
@@ -29,14 +29,11 @@ test('page calls are answered, refused, routed and dropped as the channel says',
   assert.match(results['carried-not'], /^err .*plugin:window\|set_focus.*not available/);
   assert.match(results['bad-args'], /^err invalid args `event`/);
   assert.equal(results.large, 'ok null');
-  assert.equal(results.dropped, 'pending');
+  assert.equal(results['raw-route'], 'undefined');
   assert.equal(results.event, '{"event":"ping","payload":{"n":1},"source":"main","hasId":true}');
   assert.equal(results['unknown-path'], 'index');
   assert.equal(results.notify, 'ok null');
   assert.equal(results.permission, 'granted');
-  await host.line(/dropped a page call from web view main: missing or wrong key/);
-  await host.line(/dropped a page call from web view main: malformed message/);
-  assert.equal(host.exited, null, 'malformed messages leave the application running');
   await host.stop();
 
   if (NOTIFY_LOG) {

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import {
@@ -32,20 +32,42 @@ function click(id, { x, y }) {
   xdotool('mousemove', '--window', id, String(x), String(y), 'click', '1');
 }
 
-function activeWindowName() {
+function activeWindow() {
   try {
-    return windowName(xdotool('getactivewindow'));
+    return xdotool('getactivewindow');
   } catch {
     return '';
   }
 }
 
-// Clicks the download link and waits until the save dialog holds the keyboard.
+function activeWindowName() {
+  const active = activeWindow();
+  return active ? windowName(active) : '';
+}
+
+// Clicks the download link and waits until the save dialog holds the keyboard; its window id.
 async function openSaveDialog(host, id) {
   const mark = host.mark();
   click(id, { x: TAB.x + DOWNLOAD_LINK.x, y: TAB.y + DOWNLOAD_LINK.y });
   await waitFor(() => activeWindowName() === '保存文件', { what: 'the save dialog to take the focus' });
   await host.lineSince(mark, 'FOCUS false');
+  return activeWindow();
+}
+
+// Waits until a window modal to the save dialog (its question) holds the keyboard.
+async function question(dialog) {
+  const transientFor = (window) => {
+    try {
+      return Number(/window id # (0x[0-9a-f]+)/.exec(execFileSync('xprop', ['-id', window, 'WM_TRANSIENT_FOR'],
+        { encoding: 'utf8' }))?.[1]);
+    } catch {
+      return NaN;
+    }
+  };
+  return waitFor(() => {
+    const active = activeWindow();
+    return active && active !== dialog && transientFor(active) === Number(dialog) && active;
+  }, { what: 'a question above the save dialog' });
 }
 
 function clipboard() {
@@ -78,6 +100,32 @@ test('a download is saved at the path chosen in the save dialog, which proposes 
   if (NOTIFY_LOG) {
     const done = await notificationSince(since, (n) => n.summary.startsWith('下载'));
     assert.deepEqual(done, { app_name: 'com.quillmoor.shell.tabs', summary: '下载完成', body: basename(target) });
+  }
+});
+
+test('a download saved over an existing file asks before replacing it', { skip }, async (t) => {
+  const { host, id } = await openLinksTab(t);
+  const since = notifications().length;
+  const target = join(mkdtempSync(join(tmpdir(), 'orvane-saved-')), 'existing.txt');
+  writeFileSync(target, 'kept until the user agrees');
+  const dialog = await openSaveDialog(host, id);
+  xdotool('key', 'ctrl+a');
+  xdotool('type', target);
+  xdotool('key', 'Return');
+  // The question comes in a window of its own, modal to the save dialog; the file is untouched.
+  await question(dialog);
+  assert.equal(readFileSync(target, 'utf8'), 'kept until the user agrees');
+  // Declined, the save dialog is back and the file still untouched; agreed, it is replaced.
+  xdotool('key', 'Escape');
+  await waitFor(() => activeWindow() === dialog, { what: 'the save dialog back' });
+  assert.equal(readFileSync(target, 'utf8'), 'kept until the user agrees');
+  xdotool('key', 'Return');
+  await question(dialog);
+  xdotool('key', 'Return');
+  await waitFor(() => readFileSync(target, 'utf8') === FILE_TEXT, { what: 'the replaced file' });
+  if (NOTIFY_LOG) {
+    const done = await notificationSince(since, (n) => n.summary.startsWith('下载'));
+    assert.deepEqual(done, { app_name: 'com.quillmoor.shell.tabs', summary: '下载完成', body: 'existing.txt' });
   }
 });
 

@@ -91,16 +91,6 @@ test('an insertion result is logged and notified; none within 5 s gives a warnin
   await h.page.clock.runFor(5000);
   assert.deepEqual((await h.lines()).filter(([level]) => level === 'warn'), []);
 
-  // A long success result: the console shows all of it, the notification its first 80 units.
-  since = await h.mark();
-  const payload = { ok: true, tag: 'TEXTAREA', note: 'x'.repeat(100) };
-  await h.fire('qj-insert-result', payload, 'tab-not-active');
-  await h.fire('qj-insert-result', payload, home);
-  assert.deepEqual(await effects(h, since), [
-    ['log', '[QJ-DEBUG] insert result:', JSON.stringify(payload)],
-    [NOTIFY, { options: { title: 'QJ-Bridge 插入成功', body: JSON.stringify(payload).slice(0, 80) } }],
-  ]);
-
   // A tab page that cannot report leaves only the warning.
   await h.fake((label) => {
     window.__fake.pages[label].shell = false;
@@ -112,5 +102,35 @@ test('an insertion result is logged and notified; none within 5 s gives a warnin
   assert.deepEqual((await h.lines()).filter(([level]) => level === 'warn'), []);
   await h.page.clock.runFor(200);
   await h.untilLine('[QJ-DEBUG] no qj-insert-result within 5s');
+  await h.close();
+});
+
+test('a result is taken only from the tab inserted into, once per insertion', async () => {
+  const [h, home] = await openReady();
+  const payload = { ok: true, tag: 'TEXTAREA', note: 'x'.repeat(100) };
+
+  // Outside an insertion a tab page's results are not answers.
+  let since = await h.mark();
+  for (let i = 0; i < 20; i += 1) await h.fire('qj-insert-result', payload, home);
+  assert.deepEqual(await effects(h, since), []);
+
+  // The tab page does not report by itself here; what it emits during the insertion is taken
+  // once, and only from that tab. The console shows all of it, the notification its first 80 units.
+  await h.fake((label) => {
+    window.__fake.pages[label].shell = false;
+  }, home);
+  since = await h.mark();
+  await h.fire('clipboard-quick-reply', { text: 'hello' }, null);
+  await h.untilInvoke('eval_in_webview', { label: home }, since);
+  since = await h.mark();
+  await h.fire('qj-insert-result', payload, 'tab-not-inserted-into');
+  await h.fire('qj-insert-result', payload, home);
+  for (let i = 0; i < 20; i += 1) await h.fire('qj-insert-result', { ok: false, reason: 'again' }, home);
+  assert.deepEqual(await effects(h, since), [
+    ['log', '[QJ-DEBUG] insert result:', JSON.stringify(payload)],
+    [NOTIFY, { options: { title: 'QJ-Bridge 插入成功', body: JSON.stringify(payload).slice(0, 80) } }],
+  ]);
+  await h.page.clock.runFor(5000);
+  assert.deepEqual((await h.lines()).filter(([level]) => level === 'warn'), []);
   await h.close();
 });

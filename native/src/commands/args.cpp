@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace orvane {
 namespace {
@@ -131,6 +132,20 @@ ArgRead<double> read_number_arg(const Payload& payload, std::string_view command
     return read;
 }
 
+ArgRead<double> read_coordinate_arg(const Payload& payload, std::string_view command,
+                                    std::string_view key) {
+    ArgRead<double> read = read_number_arg(payload, command, key);
+    if (read.value && !(std::isfinite(*read.value) && *read.value >= MIN_WINDOW_COORDINATE &&
+                        *read.value <= MAX_WINDOW_COORDINATE)) {
+        const json& value = *find_value(payload, command, key, read.error);
+        read.error = error_text(command, key,
+                                "invalid value: " + found_text(value) +
+                                    ", expected a window coordinate from -32768 to 32767");
+        read.value.reset();
+    }
+    return read;
+}
+
 namespace {
 
 // Reads one argument into OUT; false (with ERROR set) on the first fault.
@@ -154,10 +169,10 @@ std::variant<CreateTabWebviewArgs, std::string> read_create_tab_webview_args(con
     const auto cmd = CREATE_TAB_WEBVIEW;
     if (take(read_string_arg, payload, cmd, "label", args.label, error) &&
         take(read_string_arg, payload, cmd, "url", args.url, error) &&
-        take(read_number_arg, payload, cmd, "x", args.x, error) &&
-        take(read_number_arg, payload, cmd, "y", args.y, error) &&
-        take(read_number_arg, payload, cmd, "width", args.width, error) &&
-        take(read_number_arg, payload, cmd, "height", args.height, error)) {
+        take(read_coordinate_arg, payload, cmd, "x", args.x, error) &&
+        take(read_coordinate_arg, payload, cmd, "y", args.y, error) &&
+        take(read_coordinate_arg, payload, cmd, "width", args.width, error) &&
+        take(read_coordinate_arg, payload, cmd, "height", args.height, error)) {
         return args;
     }
     return error;

@@ -14,8 +14,12 @@
 //       EXPECTED: a string | f64
 //   raw bytes instead of JSON
 //       "command NAME expected a value for key KEY but the IPC call used a bytes payload"
+//   a rectangle number that is not finite or not a window coordinate
+//       "invalid value: FOUND, expected a window coordinate from -32768 to 32767"
 //
-// A number accepts any JSON number (integers become doubles); a string only a JSON string.
+// A number accepts any JSON number (integers become doubles); a string only a JSON string. The
+// four numbers of a rectangle must besides lie in the range of an X11 window coordinate: the
+// shell turns them into integer widget positions and sizes, which a larger value overflows.
 
 #include <optional>
 #include <string>
@@ -44,6 +48,11 @@ ArgRead<std::string> read_string_arg(const Payload& payload, std::string_view co
                                      std::string_view key);
 ArgRead<double> read_number_arg(const Payload& payload, std::string_view command,
                                 std::string_view key);
+ArgRead<double> read_coordinate_arg(const Payload& payload, std::string_view command,
+                                    std::string_view key);
+
+inline constexpr double MIN_WINDOW_COORDINATE = -32768;
+inline constexpr double MAX_WINDOW_COORDINATE = 32767;
 
 struct CreateTabWebviewArgs {
     std::string label;
