@@ -2,9 +2,9 @@
 // tab's page and reporting the outcome.
 import { showNotification } from './notifications.js';
 import { listen } from './shell.js';
-import { isSettingsOpen } from './settings.js';
+import { isSettingsOpen } from './settings_state.js';
 import { scriptLiteral } from './tab_scripts.js';
-import { activeTab } from './tabs.js';
+import { activeTab } from './tab_list.js';
 import { evalInView } from './views.js';
 
 export const INSERT_RESULT_WARN_MS = 5000;

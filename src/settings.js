@@ -3,8 +3,9 @@ import { normalizeUrl } from './addresses.js';
 import { DEFAULT_LOGIN_URL, DEFAULT_LOGIN_URL_KEY } from './defaults.js';
 import { hideWebview, messageBox } from './shell.js';
 import { ignoreFailure } from './settle.js';
+import { isSettingsOpen, setSettingsOpening } from './settings_state.js';
 import { state } from './state.js';
-import { activeTab } from './tabs.js';
+import { activeTab } from './tab_list.js';
 import { layoutTab, reloadTab, revealView } from './views.js';
 
 export { DEFAULT_LOGIN_URL };
@@ -17,19 +18,6 @@ export function readDefaultLoginUrl() {
   } catch {
     return DEFAULT_LOGIN_URL;
   }
-}
-
-export function isSettingsOpen() {
-  return state.els.settingsModal.classList.contains('open');
-}
-
-// Set while the dialog waits for the tab web views to be hidden, before it is shown.
-let opening = false;
-
-// Tab web views would cover the dialog and take the keys meant for its input: none may be shown
-// or focused from the moment the dialog starts opening until it is closed.
-export function settingsHoldViews() {
-  return opening || isSettingsOpen();
 }
 
 // Tab web views lie over the page and would cover the dialog, so all are hidden while it is open.
@@ -51,9 +39,9 @@ export async function showActiveView() {
 export async function openSettings() {
   const { settingsModal, settingsUrlInput } = state.els;
   settingsUrlInput.value = state.currentDefaultUrl;
-  opening = true;
+  setSettingsOpening(true);
   await hideAllViews();
-  opening = false;
+  setSettingsOpening(false);
   settingsModal.classList.add('open');
   settingsModal.setAttribute('aria-hidden', 'false');
   settingsUrlInput.focus();

@@ -1,8 +1,9 @@
-// The tab list, the active tab and the strip in the toolbar that shows them.
+// Adding, activating and closing tabs, and the strip in the toolbar that shows them.
 import { arrowIcon, el } from './markup.js';
 import { closeWebview, hideWebview } from './shell.js';
 import { ignoreFailure } from './settle.js';
 import { state } from './state.js';
+import { activeTab, findTab, renderTabs, setTabStrip } from './tab_list.js';
 import { setLoadedFlag, setLoading } from './viewport.js';
 import { layoutTab, loadTabView, revealView, startPolling, stopPolling, submitTabUrl } from './views.js';
 
@@ -14,14 +15,6 @@ export function newTabId() {
     return `tab-${globalThis.crypto.randomUUID()}`;
   }
   return `tab-${Date.now()}-${Math.random()}`;
-}
-
-function findTab(id) {
-  return state.openTabs.find((tab) => tab.id === id);
-}
-
-export function activeTab() {
-  return state.activeTabId === null ? undefined : findTab(state.activeTabId);
 }
 
 export function hasBlankTab() {
@@ -123,11 +116,13 @@ function renderTab(tab) {
   return element;
 }
 
-// Rebuilds the strip from the list; the add button stays disabled while a blank tab exists.
-export function renderTabs() {
+// Draws the strip from the list; the add button stays disabled while a blank tab exists.
+function drawStrip() {
   state.els.tabList.replaceChildren(...state.openTabs.map(renderTab));
   state.els.addTab.disabled = hasBlankTab();
 }
+
+setTabStrip(drawStrip);
 
 // One listener serves every tab of the strip.
 export function onTabListClick(event) {

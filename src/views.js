@@ -14,11 +14,11 @@ import {
   resizeWebview,
   showWebview,
 } from './shell.js';
-import { settingsHoldViews } from './settings.js';
+import { settingsHoldViews } from './settings_state.js';
 import { ignoreFailure, sleep } from './settle.js';
 import { state } from './state.js';
 import { readyScript, reportScript } from './tab_scripts.js';
-import { renderTabs } from './tabs.js';
+import { renderTabs } from './tab_list.js';
 import { setLoading, viewportRect } from './viewport.js';
 
 export const READY_FIRST_PROBE_MS = 150;
