@@ -33,7 +33,7 @@ async function effects(h, since) {
 }
 
 test('a quick reply is skipped while the dialog is open or the active tab is blank', async () => {
-  const [h] = await openReady();
+  const [h, home] = await openReady();
   const received = ['log', '[QJ-DEBUG] Frontend received clipboard-quick-reply (len=%d)', 5];
 
   await h.page.click('#settings-btn');
@@ -46,8 +46,17 @@ test('a quick reply is skipped while the dialog is open or the active tab is bla
   await h.page.keyboard.press('Escape');
   // Closing the dialog shows the default tab's web view again; let that finish first.
   await h.untilInvoke('plugin:webview|set_webview_focus', {}, closing);
+  const viewportHeight = () => h.page.evaluate(() => document.getElementById('viewport').getBoundingClientRect().height);
+  const heightBefore = await viewportHeight();
+  const adding = await h.mark();
   await h.page.click('#add-tab');
   await h.until(() => document.querySelector('.tab-input'));
+  // The blank tab's address field makes the toolbar higher and the viewport lower: the page lays
+  // the hidden default tab out again. Let that finish first too.
+  const height = await viewportHeight();
+  if (height !== heightBefore) {
+    await h.untilInvoke('plugin:webview|set_webview_size', { label: home, value: { Logical: { height } } }, adding);
+  }
   since = await h.mark();
   await h.fire('clipboard-quick-reply', { text: '你好，世界' }, null);
   assert.deepEqual(await effects(h, since), [received, ['log', '[QJ-DEBUG] skip: no active tab']]);
