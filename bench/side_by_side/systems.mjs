@@ -103,7 +103,7 @@ export const orvane = {
     await activate(win);
     const before = activePill(shoot('bench-orvane-tab', win));
     click(win, controls.add(shoot('bench-orvane-tab', win)));
-    const pill = activePill(await waitForShot('bench-orvane-tab', win, (shot) => activePill(shot)?.left > before.right, {
+    const pill = activePill(await waitForShot('bench-orvane-tab', win, (shot) => activePill(shot)?.left > before.left, {
       what: 'a new blank tab',
     }));
     click(win, controls.addressField(pill));
