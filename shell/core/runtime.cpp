@@ -8,6 +8,7 @@
 
 #include "assets/asset_table.h"
 #include "core/acl.h"
+#include "core/engine_environment.h"
 #include "core/message.h"
 #include "core/page_scripts.h"
 #include "core/responder.h"
@@ -592,6 +593,7 @@ Builder& Builder::dispatcher(CommandDispatcher dispatcher) {
 }
 
 ShellError run(Builder builder, std::unique_ptr<config::ApplicationContext> context) {
+    prepare_engine_environment();
     if (!gtk_init_check(nullptr, nullptr)) return {"cannot open the display"};
     auto* runtime = new Runtime(std::move(builder), std::move(context));
     if (auto error = runtime->start()) return {*error};

@@ -2,6 +2,7 @@
 // and its end when the window closes.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
 import {
   servicesAvailable, launchApp, windowGeometry, windowName, screenshot, pixel, xdotool,
 } from './harness.mjs';
@@ -26,6 +27,9 @@ test('the main window opens titled Orvane at 1024 x 768 with the page of the loc
     return b > 200 && r < 100 && g < 120;
   };
   assert.ok(bluish(await waitForShot(id, bluish)), 'the active default tab is drawn in the toolbar');
+  // Nothing is composited: the process has set up no OpenGL renderer (the software driver's
+  // worker threads), and yet the page is drawn.
+  assert.deepEqual(threadNames(app.child.pid).filter((name) => name.startsWith('llvmpipe')), []);
   await app.line('[QJ-DEBUG] clipboard monitor started, initial seq=');
   await app.stop();
 });
@@ -40,6 +44,10 @@ test('closing the window ends the process while the clipboard monitor still runs
   const exit = await Promise.race([app.exit, new Promise((r) => setTimeout(() => r('still running'), 15000))]);
   assert.deepEqual(exit, { code: 0, signal: null });
 });
+
+function threadNames(pid) {
+  return readdirSync(`/proc/${pid}/task`).map((tid) => readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim());
+}
 
 async function waitForShot(id, accept, timeout = 15000) {
   const deadline = Date.now() + timeout;
