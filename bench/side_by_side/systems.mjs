@@ -6,7 +6,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { BUILD_DIR, findWindow, homeEnv, waitFor, xdotool } from '../../tests/e2e/harness.mjs';
 import { activePill, click, controls, settingsOpen, shoot, waitForShot } from '../../tests/e2e/strip_screen.mjs';
-import { killSession } from './proc.mjs';
+import { killSession, sessionProcesses } from './proc.mjs';
 
 const ORVANE = join(BUILD_DIR, 'native/src/app/orvane');
 const BARE = join(BUILD_DIR, 'bench/side_by_side/bare_webkit');
@@ -19,6 +19,20 @@ const CHROMIUM_FLAGS = [
   '--window-size=1024,768',
 ];
 
+// Programs still running: a benchmark that fails halfway leaves none of them behind.
+const running = new Set();
+process.on('exit', () => {
+  for (const program of running) {
+    for (const { pid } of sessionProcesses(program.sid)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // ended meanwhile
+      }
+    }
+  }
+});
+
 class Program {
   constructor(binary, args, home, { env = {}, stdin = 'ignore' } = {}) {
     this.home = home;
@@ -30,6 +44,7 @@ class Program {
     });
     this.sid = this.child.pid;
     this.child.on('error', (error) => { this.failure = error; });
+    running.add(this);
   }
 
   // The monotonic time (ns) at which a page whose address starts with `prefix` finished loading,
@@ -50,8 +65,9 @@ class Program {
     return findWindow(name, { pid: this.child.pid, timeout: 30000 });
   }
 
-  stop() {
-    return killSession(this.sid);
+  async stop() {
+    await killSession(this.sid);
+    running.delete(this);
   }
 }
 
