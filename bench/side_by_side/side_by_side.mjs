@@ -137,7 +137,7 @@ async function memoryRound(system, server, withIdle) {
   const id = runId();
   const tabs = system === orvane ? ORVANE_TABS : ORVANE_TABS + 1;
   const address = (tab) => server.page(`${id}&tab=${tab}`);
-  const loaded = (tab, after) => server.loaded(`${id}&tab=${tab}`, after);
+  const loaded = (tab, after, timeout) => server.loaded(`${id}&tab=${tab}`, after, timeout);
   await system.prepareProfile(home, address(1), () => loaded(1, 0n));
   const opened = now();
   const program = await system.open(home, address(1));
@@ -146,7 +146,7 @@ async function memoryRound(system, server, withIdle) {
     const steps = [await settledMemory(system, program)];
     for (let tab = 2; tab <= tabs; tab += 1) {
       const asked = now();
-      await system.addTab(program, address(tab));
+      await system.addTab(program, address(tab), (timeout) => loaded(tab, asked, timeout));
       await loaded(tab, asked);
       steps.push(await settledMemory(system, program));
     }

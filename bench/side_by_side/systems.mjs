@@ -12,6 +12,8 @@ const ORVANE = join(BUILD_DIR, 'native/src/app/orvane');
 const BARE = join(BUILD_DIR, 'bench/side_by_side/bare_webkit');
 const LOAD_STAMP = join(BUILD_DIR, 'bench/side_by_side/load_stamp.so');
 const TYPING_DELAY_MS = '10';
+const CHROMIUM_TYPING_CHECK_MS = 15000;
+const CHROMIUM_TYPING_ATTEMPTS = 3;
 
 const CHROMIUM_FLAGS = [
   '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -154,15 +156,25 @@ export const chromium = {
     program.win = await program.window('Chromium');
     return program;
   },
-  // Ctrl+T, then Ctrl+L (the new tab page may take the focus from the address bar while it
-  // loads), the address typed into the address bar, Return.
-  async addTab(program, address) {
+  // Ctrl+T, then Ctrl+L, the address typed into the address bar, Return. On a busy machine the
+  // new tab page sometimes takes the keyboard away from the address bar while it loads, and the
+  // typed address is lost: then the address is typed again, as a user would.
+  async addTab(program, address, loaded) {
     await activate(program.win);
     xdotool('key', '--clearmodifiers', 'ctrl+t');
     await waitFor(() => /^New Tab/.test(xdotool('getwindowname', program.win)), { what: 'a new tab' });
-    xdotool('key', '--clearmodifiers', 'ctrl+l');
-    xdotool('type', '--delay', TYPING_DELAY_MS, address);
-    xdotool('key', 'Return');
+    for (let attempt = 1; ; attempt += 1) {
+      xdotool('key', '--clearmodifiers', 'ctrl+l');
+      xdotool('type', '--delay', TYPING_DELAY_MS, address);
+      xdotool('key', 'Return');
+      try {
+        await loaded(CHROMIUM_TYPING_CHECK_MS);
+        return;
+      } catch (error) {
+        if (attempt === CHROMIUM_TYPING_ATTEMPTS) throw error;
+        await activate(program.win);
+      }
+    }
   },
 };
 
