@@ -127,6 +127,11 @@ export const orvane = {
     click(win, controls.addressField(pill));
     xdotool('type', '--delay', TYPING_DELAY_MS, address);
     click(win, controls.go(pill));
+    // The tab is done once its pill shows the title in place of the address field (narrower). Until
+    // then a new tab's address field would be rebuilt, and its typed text lost, when this one ends.
+    await waitForShot('bench-orvane-tab', win, (shot) => activePill(shot)?.width < pill.width, {
+      what: 'the new tab to show its title', timeout: 60000,
+    });
   },
 };
 
