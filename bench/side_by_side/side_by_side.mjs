@@ -157,15 +157,22 @@ async function memoryRound(system, server, withIdle) {
   }
 }
 
-function perTab(steps, key) {
-  return (steps[steps.length - 1][key] - steps[0][key]) / (steps.length - 1);
+// What each extra tab added: the step from one tab count to the next.
+function increments(steps, key) {
+  return steps.slice(1).map((step, i) => step[key] - steps[i][key]);
+}
+
+// The median step over all rounds: a step in which PSS moved for reasons outside the program
+// (another program on the machine started or stopped mapping the same files) does not pull it.
+function perTab(rounds, key) {
+  return median(rounds.flatMap((r) => increments(r.steps, key)));
 }
 
 function printMemory(system, round, { steps }) {
   const list = (key) => steps.map((s) => mib(s[key]).toFixed(0)).join(' ');
   const unit = system === orvane ? 'tab-strip page + 1..6 tabs' : '1..7 views';
   console.log(`  ${system.name} (round ${round + 1}), ${unit}: PSS ${list('pss')} MiB; distinct pages ${list('distinct')} MiB;` +
-    ` per extra tab ${mib(perTab(steps, 'pss')).toFixed(1)} / ${mib(perTab(steps, 'distinct')).toFixed(1)} MiB`);
+    ` per extra tab (median step) ${mib(perTab([{ steps }], 'pss')).toFixed(1)} / ${mib(perTab([{ steps }], 'distinct')).toFixed(1)} MiB`);
   const byRole = new Map();
   for (const p of steps[steps.length - 1].processes) {
     const entry = byRole.get(p.role) ?? { count: 0, pss: 0 };
@@ -200,8 +207,8 @@ async function memoryAndIdle(server) {
     figures.set(system, {
       pss: mib(last('pss')),
       distinct: mib(last('distinct')),
-      perTabPss: mib(median(rounds.map((r) => perTab(r.steps, 'pss')))),
-      perTabDistinct: mib(median(rounds.map((r) => perTab(r.steps, 'distinct')))),
+      perTabPss: mib(perTab(rounds, 'pss')),
+      perTabDistinct: mib(perTab(rounds, 'distinct')),
     });
   }
   console.log(`idle CPU, all tabs open (% of one core; per process, with its busiest threads):`);
@@ -236,7 +243,9 @@ function printTable(start, memory) {
   for (const [figure, ov, bv, cv, digits, goalText] of rows) {
     console.log(`| ${figure} | ${cell(ov, digits, cv)} | ${cell(bv, digits, cv)} | ${cell(cv, digits)} | ${goalText} |`);
   }
-  console.log('(in brackets: the ratio to chromium; chromium: 7 tabs, bare program: 7 views)');
+  console.log('(in brackets: the ratio to chromium; chromium: 7 tabs, bare program: 7 views; per extra tab: the median');
+  console.log(' step from one tab to the next; PSS moves when other programs on the machine map the same files, such as');
+  console.log(' other chromium instances; distinct pages do not)');
 }
 
 const server = await startBeaconServer();
