@@ -9,6 +9,7 @@
 #include "assets/asset_table.h"
 #include "core/acl.h"
 #include "core/channel_protocol.h"
+#include "core/engine_environment.h"
 #include "core/message.h"
 #include "core/page_scripts.h"
 #include "core/responder.h"
@@ -611,6 +612,7 @@ Builder& Builder::dispatcher(CommandDispatcher dispatcher) {
 }
 
 ShellError run(Builder builder, std::unique_ptr<config::ApplicationContext> context) {
+    prepare_engine_environment();
     if (!gtk_init_check(nullptr, nullptr)) return {"cannot open the display"};
     auto* runtime = new Runtime(std::move(builder), std::move(context));
     if (auto error = runtime->start()) return {*error};

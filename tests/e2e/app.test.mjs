@@ -2,7 +2,7 @@
 // and its end when the window closes.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   servicesAvailable, launchApp, windowGeometry, windowName, screenshot, pixel, xdotool, waitFor, Running, APP,
@@ -23,6 +23,9 @@ test('the main window opens titled Orvane at 1024 x 768 with the page of the loc
   await app.line(/^orvane:\/\/localhost\/assets\/index-Ck994hmb\.js:\d+:\d+: CONSOLE/, { timeout: 20000 });
   await app.consoleLine('✅ 应用初始化完成');
   assert.ok(bluish(await waitForShot(id, bluish)), 'the active default tab is drawn in the toolbar');
+  // Nothing is composited: the process has set up no OpenGL renderer (the software driver's
+  // worker threads), and yet the page is drawn.
+  assert.deepEqual(threadNames(app.child.pid).filter((name) => name.startsWith('llvmpipe')), []);
   await app.line('[QJ-DEBUG] clipboard monitor started, initial seq=');
   await app.stop();
 });
@@ -55,6 +58,10 @@ test('started with standard output closed, it draws its window and its focus lin
 function bluish(file) {
   const [r, g, b] = [1, 3, 5].map((i) => parseInt(pixel(file, 20, 20).slice(i, i + 2), 16));
   return b > 200 && r < 100 && g < 120;
+}
+
+function threadNames(pid) {
+  return readdirSync(`/proc/${pid}/task`).map((tid) => readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim());
 }
 
 async function waitForShot(id, accept, timeout = 15000) {

@@ -51,16 +51,22 @@ void create_tab_webview(const shell::PageCall& call) {
     call.responder->resolve(nullptr);
 }
 
-void eval_in_webview(const shell::PageCall& call) {
+// The tab-strip page calls this for every tab every 1500 ms: one trip to the main thread looks the
+// web view up, posts the script and answers there, and the call's last reference ends there too,
+// so an idle application wakes its main thread as little as the report allows.
+void eval_in_webview(shell::PageCall& call) {
     auto read = read_eval_in_webview_args(payload_of(call));
     if (auto* error = std::get_if<std::string>(&read)) return call.responder->reject(*error);
     auto& args = std::get<EvalInWebviewArgs>(read);
     const shell::AppHandle app;
-    bool found = false;
-    for (const auto& view : app.webviews()) found = found || view.label == args.label;
-    if (!found) return call.responder->reject("webview " + args.label + " not found");
-    if (auto error = app.eval(args.label, args.js)) return call.responder->reject(*error);
-    call.responder->resolve(nullptr);
+    app.run_on_main([app, label = std::move(args.label), js = std::move(args.js),
+                     responder = std::move(call.responder)] {
+        bool found = false;
+        for (const auto& view : app.webviews()) found = found || view.label == label;
+        if (!found) return responder->reject("webview " + label + " not found");
+        if (auto error = app.eval(label, js)) return responder->reject(*error);
+        responder->resolve(nullptr);
+    });
 }
 
 void send_notification(const shell::PageCall& call) {
@@ -86,7 +92,7 @@ void send_notification(const shell::PageCall& call) {
 
 bool dispatch_command(shell::PageCall& call) {
     if (!is_app_command(call.name)) return false;
-    shell::AppHandle{}.spawn([call = std::move(call)] {
+    shell::AppHandle{}.spawn([call = std::move(call)]() mutable {
         if (!from_tab_strip_page(call.caller)) {
             return call.responder->reject("the command " + call.name +
                                           " is accepted only from the application's tab-strip page");
