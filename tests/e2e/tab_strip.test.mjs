@@ -105,9 +105,12 @@ test('tabs: the default tab on the stored address, a new tab from "+", switching
   click(win, controls.addressField(blank));
   xdotool('type', '--delay', '25', forwardedTo('blue.html'));
   click(win, controls.go(blank));
-  // The tab page's report brings the page's own (wide) title into the strip.
+  // The tab page's report brings the page's own (wide) title into the strip. The page shows
+  // before the strip is drawn again, and the pill with the address field is wide as well: the
+  // pill must have changed from that one.
   const blue = await waitForShot('strip-second-tab', win, (s) => {
-    return viewportFilledWith(s, BLUE) !== null && activePill(s).width >= WIDE_TITLE_PILL;
+    const pill = activePill(s);
+    return viewportFilledWith(s, BLUE) !== null && pill.width >= WIDE_TITLE_PILL && pill.width !== blank.width;
   }, { what: 'the second tab showing its page and its title' });
   const second = activePill(blue);
 
