@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -105,6 +106,11 @@ JSCValue* evaluate(JSCContext* context, const std::string& script, const char* n
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     if (!webkit_frame_is_main_frame(frame)) return;
+    // A view's initial empty document (a script evaluated before its first page has committed
+    // lands there) is not the page the view was made for: it gets nothing of the shell, or it
+    // could answer for that page before the page exists.
+    const char* uri = webkit_frame_get_uri(frame);
+    if (uri == nullptr || *uri == '\0' || std::string_view(uri) == "about:blank") return;
     const guint64 page_id = webkit_web_page_get_id(page);
     const auto declared = g_state->pages.find(page_id);
     if (declared == g_state->pages.end()) return;
