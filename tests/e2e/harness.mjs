@@ -19,11 +19,12 @@ export function servicesAvailable() {
 }
 
 export async function waitFor(check, { timeout = 15000, interval = 50, what = 'condition' } = {}) {
-  const deadline = Date.now() + timeout;
+  // A monotonic clock: the wall clock of these machines can jump, which ended 30 s waits at once.
+  const deadline = performance.now() + timeout;
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    if (performance.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, interval));
   }
 }
