@@ -14,7 +14,6 @@
 #include "core/page_scripts.h"
 #include "core/responder.h"
 #include "core/services.h"
-#include "core/test_main_script.h"
 #include "core/web_process.h"
 #include "url/url.h"
 #ifdef ORVANE_TEST_BUILD
@@ -134,7 +133,11 @@ std::optional<std::string> Runtime::start() {
     record->label = definition.label;
     record->window_label = definition.label;
     record->serves_assets = true;
-    WebKitWebView* main_view = create_view(*record, test_main_page_scripts());
+#ifdef ORVANE_TEST_BUILD
+    WebKitWebView* main_view = create_view(*record, test_seams::main_page_scripts());
+#else
+    WebKitWebView* main_view = create_view(*record, {});
+#endif
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(main_view));
     g_signal_connect(main_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     m_views.push_back(std::move(record));

@@ -1,5 +1,6 @@
 #include "core/test_seams.h"
 
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,22 @@ void release_style_sheets(const std::function<void(WebKitURISchemeRequest*)>& se
         serve(request);
         g_object_unref(request);
     }
+}
+
+std::vector<std::string> main_page_scripts() {
+    const char* path = g_getenv("ORVANE_TEST_MAIN_SCRIPT");
+    if (path == nullptr || *path == '\0') return {};
+    gchar* text = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(path, &text, &length, &error)) {
+        std::fprintf(stderr, "[shell] cannot read the test script: %s\n", error->message);
+        g_error_free(error);
+        return {};
+    }
+    std::vector<std::string> scripts{std::string(text, length)};
+    g_free(text);
+    return scripts;
 }
 
 }  // namespace orvane::shell::test_seams

@@ -5,6 +5,8 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace orvane::shell::test_seams {
 
@@ -15,5 +17,10 @@ bool hold_style_sheet(WebKitURISchemeRequest* request, bool child_views_exist);
 
 // Hands every held request to `serve`; called once a child web view exists.
 void release_style_sheets(const std::function<void(WebKitURISchemeRequest*)>& serve);
+
+// A script for the main window's own page, from the file that ORVANE_TEST_MAIN_SCRIPT names
+// (none when unset or unreadable). Benchmarks run their page code inside the real application
+// with it, through the same page API as the tab-strip page.
+std::vector<std::string> main_page_scripts();
 
 }  // namespace orvane::shell::test_seams
