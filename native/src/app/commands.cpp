@@ -61,9 +61,7 @@ void eval_in_webview(shell::PageCall& call) {
     const shell::AppHandle app;
     app.run_on_main([app, label = std::move(args.label), js = std::move(args.js),
                      responder = std::move(call.responder)] {
-        bool found = false;
-        for (const auto& view : app.webviews()) found = found || view.label == label;
-        if (!found) return responder->reject("webview " + label + " not found");
+        // The error names a web view that is missing or whose web process has ended.
         if (auto error = app.eval(label, js)) return responder->reject(*error);
         responder->resolve(nullptr);
     });
