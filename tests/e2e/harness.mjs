@@ -113,6 +113,14 @@ export class Running {
       .map((m) => m[1]);
   }
 
+  // Console lines "PREFIX name rest" -> {name: rest}: how test pages report named results.
+  consoleResults(prefix) {
+    return Object.fromEntries(this.consoleLines().filter((l) => l.startsWith(prefix + ' ')).map((l) => {
+      const [, name, ...rest] = l.split(' ');
+      return [name, rest.join(' ')];
+    }));
+  }
+
   async consoleLine(pattern, options = {}) {
     const re = pattern instanceof RegExp ? pattern : new RegExp(escape(pattern));
     return waitFor(() => this.consoleLines().find((l) => re.test(l)), {

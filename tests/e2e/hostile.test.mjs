@@ -12,14 +12,6 @@ function startHost(t, tabPage) {
   return host;
 }
 
-// "PREFIX name rest" console lines -> {name: rest}.
-function results(running, prefix) {
-  return Object.fromEntries(running.consoleLines().filter((l) => l.startsWith(prefix + ' ')).map((l) => {
-    const [, name, ...rest] = l.split(' ');
-    return [name, rest.join(' ')];
-  }));
-}
-
 // The tab events that reached the host page: [event, payload].
 function events(running) {
   return running.consoleLines().filter((l) => l.startsWith('HOST event ')).map((l) => {
@@ -31,7 +23,7 @@ function events(running) {
 test('every faulty call of a tab page is answered, the key stays out of its reach, and the application lives', { skip }, async (t) => {
   const host = startHost(t, 'hostile/channel.html');
   await host.consoleLine('TAB done', { timeout: 60000 });
-  const tab = results(host, 'TAB');
+  const tab = host.consoleResults('TAB');
   assert.equal(tab.ready, 'ok null');
   assert.equal(tab.nested, 'err invalid call: the message nests deeper than 128 levels');
   assert.match(tab['nested-80000'], /^err /);

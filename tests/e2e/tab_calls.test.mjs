@@ -19,19 +19,11 @@ function startHost(t, page) {
   return host;
 }
 
-// "PREFIX name rest" console lines -> {name: rest}.
-function results(running, prefix) {
-  return Object.fromEntries(running.consoleLines().filter((l) => l.startsWith(prefix + ' ')).map((l) => {
-    const [, name, ...rest] = l.split(' ');
-    return [name, rest.join(' ')];
-  }));
-}
-
 test('a tab page may emit only the three tab events and none of its other calls runs', { skip }, async (t) => {
   const since = notifications().length;
   const host = startHost(t, 'guard.html');
   await host.consoleLine('HOST done', { timeout: 30000 });
-  const tab = results(host, 'TAB');
+  const tab = host.consoleResults('TAB');
   const refusedFromTab = /^err the command \S+ is accepted only from the application's tab-strip page$/;
   assert.equal(tab.set_focus, 'err Command plugin:window|set_focus not allowed by ACL');
   assert.equal(tab['emit-other'], 'err Command plugin:event|emit not allowed by ACL');
@@ -53,8 +45,8 @@ test('a tab page may emit only the three tab events and none of its other calls 
 
   // No web view, evaluation or notification came of the tab's calls, while the host's own
   // notification, sent afterwards, went out.
-  assert.equal(results(host, 'HOST').views, 'main,tab-guard');
-  assert.equal(results(host, 'HOST').notify, 'ok null');
+  assert.equal(host.consoleResults('HOST').views, 'main,tab-guard');
+  assert.equal(host.consoleResults('HOST').notify, 'ok null');
   assert.ok(!host.consoleLines().includes('EVAL FROM TAB RAN'));
   assert.ok(!host.lines.some((l) => l.includes('标签页通知')));
   if (NOTIFY_LOG) {
@@ -67,7 +59,7 @@ test('the page commands place a web view, check their arguments and show a notif
   const since = notifications().length;
   const host = startHost(t, 'commands.html');
   await host.consoleLine('HOST done', { timeout: 30000 });
-  assert.deepEqual(results(host, 'HOST'), {
+  assert.deepEqual(host.consoleResults('HOST'), {
     create: 'ok null',
     relative: 'err invalid url: relative URL without a base',
     duplicate: 'err a webview with label `tab-rect` already exists',
@@ -144,7 +136,7 @@ test('the page commands answer at once while the notification service never answ
   });
   t.after(() => host.stop());
   await host.consoleLine('HOST done', { timeout: 30000 });
-  const answers = results(host, 'HOST');
+  const answers = host.consoleResults('HOST');
   for (const name of ['eval', 'create']) {
     const ms = answers[name].split(' ').at(-1);
     console.log(`after 50 notifications to a service that never answers, ${name} answered in ${ms} ms`);
