@@ -14,13 +14,14 @@
 // copies evenly over the period whatever came before.
 // Started by latency.sh, which provides the X server, window manager and HTTP server.
 import { spawn, execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, mkdtempSync } from 'node:fs';
+import { readFileSync, mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { performance } from 'node:perf_hooks';
 import {
   launchApp, freshHome, screenshot, pixel, xdotool, waitFor, HTTP, BUILD_DIR,
 } from '../../tests/e2e/harness.mjs';
+import { cpuSnapshot, cpuUse, processTree } from '../side_by_side/proc.mjs';
 import { activePill, click as clickAndRest, controls, shoot, viewportFilledWith, waitForShot } from '../../tests/e2e/strip_screen.mjs';
 
 const COPIES = Number(process.env.COPIES ?? 400);
@@ -42,7 +43,6 @@ const GEAR = [954, 20];
 const TEXT_FIELD = [512, 100];
 const TEXT_FIELD_COLOUR = '#e8f0ff';
 const BACKDROP = [100, 700];
-const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const MODES = ['answering', 'never answering'];
 
 const helpers = [];
@@ -171,63 +171,20 @@ async function openTab(id, address) {
 
 // ---- CPU from /proc ----------------------------------------------------------------------
 
-function statFields(pid) {
-  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const close = text.lastIndexOf(')');
-  return { comm: text.slice(text.indexOf('(') + 1, close), rest: text.slice(close + 2).split(' ') };
-}
-
-// The process and its descendants, each with its name and CPU ticks (user + system).
-function processTree(root) {
-  const byParent = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const parent = Number(statFields(entry).rest[1]);
-      if (!byParent.has(parent)) byParent.set(parent, []);
-      byParent.get(parent).push(Number(entry));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const tree = [];
-  const visit = (pid) => {
-    try {
-      const { comm, rest } = statFields(pid);
-      tree.push({ pid, comm, ticks: Number(rest[11]) + Number(rest[12]) });
-    } catch {
-      return;
-    }
-    for (const child of byParent.get(pid) ?? []) visit(child);
-  };
-  visit(root);
-  return tree;
-}
-
-// The UI process's threads with their run time in seconds (schedstat, finer than clock ticks):
-// the main thread (its id is the process id), the unnamed threads (they bear the process's name:
-// the clipboard monitor and some of the libraries') and the named threads of GLib and WebKit.
-function threadTimes(pid) {
-  const threads = new Map();
-  const processName = statFields(pid).comm;
-  for (const tid of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      const { comm } = statFields(`${pid}/task/${tid}`);
-      const kind = Number(tid) === pid ? 'main thread' : comm === processName ? 'unnamed threads' : 'named threads';
-      const runNs = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
-      threads.set(tid, { kind, seconds: runNs / 1e9 });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return threads;
-}
-
+// Where a process's CPU time is counted: the UI process, its web processes, the network process.
 function processName(p, root) {
   if (p.pid === root) return 'UI process';
   if (p.comm.startsWith('WebKitWebProc')) return `web process ${p.pid}`;
   if (p.comm.startsWith('WebKitNetwork')) return 'network process';
   return `${p.comm} ${p.pid}`;
+}
+
+// The kind of a UI thread: the main thread (its id is the process id), the unnamed threads (they
+// bear the process's name: the clipboard monitor and some of the libraries') and the named
+// threads of GLib and WebKit.
+function threadKind(tid, thread, root, rootComm) {
+  if (tid === root) return 'main thread';
+  return thread.comm === rootComm ? 'unnamed threads' : 'named threads';
 }
 
 function addTo(sums, name, value) {
@@ -237,15 +194,15 @@ function addTo(sums, name, value) {
 // CPU seconds used over `ms` milliseconds, per process (by name) and per kind of UI thread.
 async function idleWindow(app, ms) {
   const root = app.child.pid;
-  const before = new Map(processTree(root).map((p) => [p.pid, p.ticks]));
-  const threadsBefore = threadTimes(root);
+  const before = cpuSnapshot(null, processTree(root));
   const start = performance.now();
   await sleep(ms);
   const seconds = (performance.now() - start) / 1000;
   const used = new Map();
-  for (const p of processTree(root)) addTo(used, processName(p, root), (p.ticks - (before.get(p.pid) ?? 0)) / CLK_TCK);
-  for (const [tid, t] of threadTimes(root)) {
-    addTo(used, `  ${t.kind}`, t.seconds - (threadsBefore.get(tid)?.seconds ?? 0));
+  for (const p of cpuUse(before, cpuSnapshot(null, processTree(root)), seconds)) {
+    addTo(used, processName(p, root), (p.percent * seconds) / 100);
+    if (p.pid !== root) continue;
+    for (const t of p.threads) addTo(used, `  ${threadKind(t.tid, t, root, p.comm)}`, (t.percent * seconds) / 100);
   }
   return { seconds, used };
 }

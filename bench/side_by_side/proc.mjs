@@ -15,19 +15,41 @@ function stat(path) {
   return { comm: text.slice(text.indexOf('(') + 1, close), fields: text.slice(close + 2).split(' ') };
 }
 
-// The processes of a session: [{pid, ppid, comm}], in process id order.
-export function sessionProcesses(sid) {
+// Every process: [{pid, ppid, sid, comm}], in process id order.
+function allProcesses() {
   const found = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const { comm, fields } = stat(entry);
-      if (Number(fields[3]) === sid) found.push({ pid: Number(entry), ppid: Number(fields[1]), comm });
+      found.push({ pid: Number(entry), ppid: Number(fields[1]), sid: Number(fields[3]), comm });
     } catch {
       // ended meanwhile
     }
   }
   return found.sort((a, b) => a.pid - b.pid);
+}
+
+// The processes of a session: [{pid, ppid, sid, comm}], in process id order.
+export function sessionProcesses(sid) {
+  return allProcesses().filter((p) => p.sid === sid);
+}
+
+// A process and its descendants: [{pid, ppid, sid, comm}], in process id order.
+export function processTree(root) {
+  const all = allProcesses();
+  const inTree = new Set([root]);
+  // Parents have lower ids as a rule, but not after the ids wrap: repeat until nothing is added.
+  for (let added = true; added;) {
+    added = false;
+    for (const p of all) {
+      if (!inTree.has(p.pid) && inTree.has(p.ppid)) {
+        inTree.add(p.pid);
+        added = true;
+      }
+    }
+  }
+  return all.filter((p) => inTree.has(p.pid));
 }
 
 // Kills every process of the session and waits until none is left.
@@ -126,12 +148,12 @@ export function distinctKiB(pids) {
   return (frames.size * PAGE_SIZE) / 1024;
 }
 
-// CPU time per process of the session and per thread: {pid: {comm, ticks, threads: {tid: {comm,
-// ns}}}}. A process's ticks (user + system) include its ended threads; a thread's run time comes
-// from schedstat, in nanoseconds.
-export function cpuSnapshot(sid) {
+// CPU time per process and per thread: {pid: {comm, ticks, threads: {tid: {comm, ns}}}}, of the
+// processes given ([{pid, comm}], a session's by default). A process's ticks (user + system)
+// include its ended threads; a thread's run time comes from schedstat, in nanoseconds.
+export function cpuSnapshot(sid, processes = sessionProcesses(sid)) {
   const snapshot = new Map();
-  for (const { pid, comm } of sessionProcesses(sid)) {
+  for (const { pid, comm } of processes) {
     try {
       const { fields } = stat(String(pid));
       const threads = new Map();
