@@ -1,5 +1,6 @@
 // The page's side of the clipboard quick-reply bridge: inserting a copied text into the active
 // tab's page and reporting the outcome.
+import INSERT_SCRIPT from 'injected:insert';
 import { showNotification } from './notifications.js';
 import { listen } from './shell.js';
 import { isSettingsOpen } from './settings_state.js';
@@ -26,84 +27,11 @@ function notifyBody(text) {
   return text.slice(0, NOTIFY_BODY_MAX);
 }
 
-// The insertion script for one text. It puts the text into the tab page's focused editable
-// field, or else into the one that last had the focus, and emits "qj-insert-result".
+// The insertion script for one text (src/injected/insert.js). It puts the text into the tab
+// page's focused editable field, or else into the one that last had the focus, and emits
+// "qj-insert-result".
 export function buildInsertScript(text) {
-  return `(function () {
-  const TEXT = ${scriptLiteral(String(text))};
-  const EDITABLE_INPUT_TYPES = ['text', 'search', 'url', 'tel', 'email'];
-  function isEditable(el) {
-    if (!el || el.nodeType !== 1) return false;
-    if (el.tagName === 'INPUT') {
-      return EDITABLE_INPUT_TYPES.indexOf((el.getAttribute('type') || 'text').toLowerCase()) >= 0;
-    }
-    if (el.tagName === 'TEXTAREA') return true;
-    return el.isContentEditable === true;
-  }
-  function report(result) {
-    try {
-      const shell = window.__SHELL__;
-      if (shell && shell.event && typeof shell.event.emit === 'function') {
-        const pending = shell.event.emit('qj-insert-result', result);
-        if (pending && typeof pending.catch === 'function') pending.catch(function () {});
-      }
-    } catch (e) {}
-  }
-  function inputEvent() {
-    return new InputEvent('input', { bubbles: true, data: TEXT, inputType: 'insertText' });
-  }
-  // The element that really has the focus: when it lies in a web component's open shadow root,
-  // the document's activeElement is only the component's host. Closed roots and frames are not
-  // entered. The depth is bounded, since the page's own getters answer here.
-  function focusedElement() {
-    let el = document.activeElement;
-    try {
-      for (let depth = 0; depth < 64 && el && el.shadowRoot && el.shadowRoot.activeElement; depth++) {
-        el = el.shadowRoot.activeElement;
-      }
-    } catch (e) {}
-    return el;
-  }
-  let target = null;
-  const focused = focusedElement();
-  if (isEditable(focused)) {
-    target = focused;
-  } else {
-    const remembered = window.__qjLastEditable;
-    if (isEditable(remembered) && remembered.isConnected) target = remembered;
-  }
-  if (!target) {
-    report({ ok: false, reason: 'no-editable' });
-    return;
-  }
-  try { target.focus(); } catch (e) {}
-  let inserted = false;
-  try { inserted = document.execCommand('insertText', false, TEXT) === true; } catch (e) { inserted = false; }
-  if (!inserted && typeof target.setRangeText === 'function') {
-    try {
-      const start = target.selectionStart === null ? target.value.length : target.selectionStart;
-      const end = target.selectionEnd === null ? start : target.selectionEnd;
-      target.setRangeText(TEXT, start, end, 'end');
-      target.dispatchEvent(inputEvent());
-      inserted = true;
-    } catch (e) {
-      inserted = false;
-    }
-  } else if (!inserted && target.isContentEditable) {
-    const selection = document.getSelection();
-    if (selection && selection.rangeCount > 0) {
-      const range = selection.getRangeAt(0);
-      range.deleteContents();
-      const node = document.createTextNode(TEXT);
-      range.insertNode(node);
-      range.setStartAfter(node);
-      range.collapse(true);
-      target.dispatchEvent(inputEvent());
-      inserted = true;
-    }
-  }
-  report({ ok: inserted, tag: target.tagName });
-})();`;
+  return `${INSERT_SCRIPT}(${scriptLiteral(String(text))});`;
 }
 
 async function onQuickReply(record) {

@@ -1,5 +1,8 @@
 // Scripts the tab-strip page evaluates inside tab pages. Outside values enter them only as
-// JSON literals, so no value can change what a script does.
+// JSON literals, so no value can change what a script does. The scripts themselves are the
+// files of src/injected/, built into texts at bundle time.
+import READY_SCRIPT from 'injected:ready';
+import REPORT_SCRIPT from 'injected:report';
 
 // The JSON serialisation of `value` as a script literal. "<", ">", "&" and the two line
 // separators are escaped as well, so the literal stays inert even inside an HTML script element.
@@ -11,30 +14,10 @@ export function scriptLiteral(value) {
 
 // Emits "qj-webview-ready" {label} once the tab page has finished loading.
 export function readyScript(label) {
-  return `(function () {
-  var label = ${scriptLiteral(label)};
-  try {
-    var shell = window.__SHELL__;
-    if (document.readyState !== 'complete' || !shell || !shell.event || typeof shell.event.emit !== 'function') {
-      return;
-    }
-    var pending = shell.event.emit('qj-webview-ready', { label: label });
-    if (pending && typeof pending.catch === 'function') { pending.catch(function () {}); }
-  } catch (e) {}
-})();`;
+  return `${READY_SCRIPT}(${scriptLiteral(label)});`;
 }
 
 // Emits "qj-tab-url" {label, href, title} with the tab page's current address and title.
 export function reportScript(label) {
-  return `(function () {
-  var label = ${scriptLiteral(label)};
-  try {
-    var shell = window.__SHELL__;
-    if (!shell || !shell.event || typeof shell.event.emit !== 'function') {
-      return;
-    }
-    var pending = shell.event.emit('qj-tab-url', { label: label, href: location.href, title: document.title || '' });
-    if (pending && typeof pending.catch === 'function') { pending.catch(function () {}); }
-  } catch (e) {}
-})();`;
+  return `${REPORT_SCRIPT}(${scriptLiteral(label)});`;
 }

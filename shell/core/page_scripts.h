@@ -8,9 +8,10 @@
 
 namespace orvane::shell {
 
-// The three constant scripts, in injection order. The core script is a function expression
-// that the web-process extension calls with the native send function and the per-run key; the
-// other two are plain scripts.
+// The three constant scripts, in injection order, built from src/injected/{core,dialog,
+// notification}.js and packed in at build time. The core script is a function expression that
+// the web-process extension calls with the native send function and the per-run key (handed
+// over as call arguments, never written into script text); the other two are plain scripts.
 extern const std::string_view CORE_PAGE_SCRIPT;
 extern const std::string_view DIALOG_PAGE_SCRIPT;
 extern const std::string_view NOTIFICATION_PAGE_SCRIPT;

@@ -1,6 +1,6 @@
 // The tab page initialisation script in headless Chromium: media re-sourcing and the
-// last-editable tracker. The script text comes from the C++ constant through the printer
-// executable named by MEDIA_FIX_SCRIPT_PRINTER.
+// last-editable tracker. The script text is built from src/injected/media_fix.js exactly as the
+// build packs it into the program.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,8 +8,8 @@ import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
 import { chromium } from 'playwright-core';
+import { buildInjectedScript } from '../../scripts/injected_scripts.mjs';
 
 const CHROMIUM = '/usr/bin/chromium';
 const CHROMIUM_FLAGS = [
@@ -89,9 +89,7 @@ const waitForIdle = (page) =>
 
 before(async () => {
   if (SKIP) return;
-  const printer = process.env.MEDIA_FIX_SCRIPT_PRINTER;
-  assert.ok(printer, 'MEDIA_FIX_SCRIPT_PRINTER must name the script printer executable');
-  script = execFileSync(printer, { encoding: 'utf8' });
+  script = await buildInjectedScript('media_fix');
   site = await startServer();
   otherSite = await startServer();
   userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvane-media-fix-'));

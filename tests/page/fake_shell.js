@@ -1,14 +1,34 @@
-// A stand-in for the host, installed into the page before its scripts run. It answers every
-// command like the host does, records every call and console line in one timeline, and plays
-// the tab pages: scripts evaluated in a tab web view run against that tab's simulated page, and
-// what they emit is delivered with the tab's label as source.
+// A stand-in for the host, installed into the page before its scripts run, under the shell's real
+// page scripts (src/injected/core.js, dialog.js, notification.js): the fake gives the core script
+// a native send function of the same shape as the web-process extension's, send(key, text,
+// callback), answers each call's JSON text with JSON text {ok, value} or {ok, error} like the host
+// does, and delivers events through __SHELL__.core.__dispatch as the host does. It records every
+// call and console line in one timeline, and plays the tab pages: scripts evaluated in a tab web
+// view run against that tab's simulated page, and what they emit is delivered with the tab's
+// label as source.
 //
-// Runs inside the browser: it must stay self-contained (no imports, no closures over Node).
-// The configuration comes in the page address's "fake" query parameter, so that one browser page
-// can be reused for many runs.
-export function installFakeShell() {
+// installFakeShell runs inside the browser: it must stay self-contained (no imports, no closures
+// over Node). The configuration comes in the page address's "fake" query parameter, so that one
+// browser page can be reused for many runs.
+
+export const PAGE_KEY = 'page-test-key';
+
+// The init script of a page under the fake host: the fake, then the shell's scripts in the order
+// the extension injects them.
+export function fakeShellScript(scripts) {
+  return `(function () {
+  var send = (${installFakeShell})(${JSON.stringify(PAGE_KEY)});
+  if (send) (${scripts.core})(send, ${JSON.stringify(PAGE_KEY)});
+})();
+${scripts.dialog}
+${scripts.notification}`;
+}
+
+// Sets up the fake host and returns the send function for the core script, or null when the
+// page address carries no configuration.
+function installFakeShell(pageKey) {
   const raw = new URLSearchParams(location.search).get('fake');
-  if (raw === null) return;
+  if (raw === null) return null;
   const config = JSON.parse(raw);
   const clone = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
   const describe = (value) => {
@@ -27,14 +47,12 @@ export function installFakeShell() {
     timeline: [],
     webviews: [{ label: 'main', windowLabel: 'main' }],
     pages: {},
-    callbacks: new Map(),
     nextId: 1,
     listeners: [],
     failures: { ...(config.failures || {}) },
     held: new Set(),
     pending: [],
     tabPage: { readyState: 'complete', title: '', shell: true, ...(config.tabPage || {}) },
-    permission: config.permission || 'default',
     permissionGranted: config.permissionGranted === true,
     requestAnswer: config.requestAnswer || 'granted',
   };
@@ -51,8 +69,7 @@ export function installFakeShell() {
   fake.fire = (event, payload, source) => {
     for (const listener of fake.listeners) {
       if (listener.event === event) {
-        const handler = fake.callbacks.get(listener.handler);
-        if (handler) handler({ event, id: listener.id, payload: clone(payload), source });
+        window.__SHELL__.core.__dispatch(listener.handler, { event, id: listener.id, payload: clone(payload), source: source ?? null });
       }
     }
   };
@@ -140,49 +157,24 @@ export function installFakeShell() {
     for (const call of waiting) settle(call.cmd, call.args, call.resolve, call.reject);
   };
 
-  const invoke = (cmd, args = {}) => {
+  // The extension's send(key, text, callback): the host reads {cmd, args} from the text and
+  // answers once, later, with JSON text. A call without the key is dropped unanswered.
+  const send = (callKey, text, callback) => {
+    if (callKey !== pageKey) {
+      fake.timeline.push({ kind: 'wrong-key' });
+      return;
+    }
+    const { cmd, args } = JSON.parse(text);
     fake.timeline.push({ kind: 'invoke', cmd, args: clone(args) });
-    return new Promise((resolve, reject) => {
-      if (fake.held.has(cmd)) {
-        fake.pending.push({ cmd, args, resolve, reject });
-      } else {
-        settle(cmd, args, resolve, reject);
-      }
-    });
+    const reply = (answer) => queueMicrotask(() => callback(JSON.stringify(answer)));
+    const resolve = (value) => reply({ ok: true, value: value === undefined ? null : value });
+    const reject = (error) => reply({ ok: false, error: String(error) });
+    if (fake.held.has(cmd)) {
+      fake.pending.push({ cmd, args, resolve, reject });
+    } else {
+      settle(cmd, args, resolve, reject);
+    }
   };
-
-  const transformCallback = (fn) => {
-    const id = fake.nextId++;
-    fake.callbacks.set(id, fn);
-    return id;
-  };
-
-  window.__SHELL__ = {
-    core: { invoke, transformCallback },
-    event: {
-      listen: (event, handler) =>
-        invoke('plugin:event|listen', { event, target: { kind: 'Any' }, handler: transformCallback(handler) }),
-      emit: (event, payload) => invoke('plugin:event|emit', { event, payload }),
-    },
-  };
-
-  class FakeNotification {
-    constructor(title, options = {}) {
-      invoke('plugin:notification|notify', { options: { ...options, title } });
-    }
-    static get permission() {
-      return fake.permission;
-    }
-    static set permission(_value) {
-      throw new Error('Readonly property');
-    }
-    static async requestPermission() {
-      const answer = await invoke('plugin:notification|request_permission');
-      fake.permission = answer === 'prompt' || answer === 'prompt-with-rationale' ? 'default' : answer;
-      return answer;
-    }
-  }
-  Object.defineProperty(window, 'Notification', { value: FakeNotification, writable: true, configurable: true });
 
   localStorage.clear();
   if (config.storage) {
@@ -197,4 +189,5 @@ export function installFakeShell() {
     Object.defineProperty(Navigator.prototype, 'platform', { get: () => config.platform });
     Object.defineProperty(Navigator.prototype, 'userAgent', { get: () => config.userAgent || config.platform });
   }
+  return send;
 }

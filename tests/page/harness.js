@@ -1,5 +1,6 @@
-// Shared set-up for the page tests: builds the page, serves it on 127.0.0.1, drives Debian's
-// Chromium with playwright-core and gives each test a fresh page behind a fake shell.
+// Shared set-up for the page tests: builds the page and the shell's page scripts, serves the page
+// on 127.0.0.1, drives Debian's Chromium with playwright-core and gives each test a fresh page
+// under the real shell scripts behind a fake host.
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import http from 'node:http';
@@ -8,7 +9,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { chromium } from 'playwright-core';
-import { installFakeShell } from './fake_shell.js';
+import { build } from 'esbuild';
+import { buildInjectedScript, injectedScriptsPlugin } from '../../scripts/injected_scripts.mjs';
+import { fakeShellScript } from './fake_shell.js';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const DEFAULT_LOGIN_URL = 'https://kefu.example.com/pelto/login';
@@ -55,6 +58,11 @@ export async function startEnvironment({ extraPages = {} } = {}) {
   const workdir = await mkdtemp(path.join(os.tmpdir(), 'orvane-page-'));
   const outdir = path.join(workdir, 'page');
   await promisify(execFile)(process.execPath, [path.join(ROOT, 'scripts/build-page.mjs'), outdir]);
+  const shellScripts = {
+    core: await buildInjectedScript('core'),
+    dialog: await buildInjectedScript('dialog'),
+    notification: await buildInjectedScript('notification'),
+  };
   const server = await serve(outdir, extraPages);
   // playwright gives every launch a fresh temporary user-data-dir.
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS, headless: true });
@@ -62,6 +70,7 @@ export async function startEnvironment({ extraPages = {} } = {}) {
     baseUrl: `http://127.0.0.1:${server.address().port}`,
     browser,
     workdir,
+    initScript: fakeShellScript(shellScripts),
     async close() {
       await browser.close();
       await new Promise((resolve) => server.close(resolve));
@@ -174,7 +183,7 @@ export async function openPage(env, config = {}, { path: pagePath = '/index.html
   if (clock) {
     const context = await env.browser.newContext({ viewport: VIEWPORT });
     const page = await context.newPage();
-    await page.addInitScript(installFakeShell);
+    await page.addInitScript({ content: env.initScript });
     await page.clock.install({ time: 1_700_000_000_000 });
     await page.clock.pauseAt(1_700_000_000_000 + 1000);
     handle = new PageHandle(page, () => context.close());
@@ -182,7 +191,7 @@ export async function openPage(env, config = {}, { path: pagePath = '/index.html
     if (!env.shared) {
       const context = await env.browser.newContext({ viewport: VIEWPORT });
       const page = await context.newPage();
-      await page.addInitScript(installFakeShell);
+      await page.addInitScript({ content: env.initScript });
       env.shared = new PageHandle(page, async () => {});
     }
     handle = env.shared;
@@ -206,4 +215,20 @@ export async function openAddressTab(h, address) {
   await h.page.click('#tab-list .tab.active .tab-go');
   await h.until((tabId) => document.querySelector(`[data-tab-id="${tabId}"] .tab-title`), id, 'tab loaded');
   return id;
+}
+
+// Imports a module of src/ in Node as the page's bundle has it (with the texts of the scripts
+// it injects into pages), from a bundle written into the environment's work folder.
+export async function importPageModule(env, name) {
+  const outfile = path.join(env.workdir, `${path.basename(name, '.js')}.bundle.mjs`);
+  await build({
+    entryPoints: [path.join(ROOT, 'src', name)],
+    outfile,
+    bundle: true,
+    format: 'esm',
+    platform: 'neutral',
+    logLevel: 'silent',
+    plugins: [injectedScriptsPlugin],
+  });
+  return import(outfile);
 }

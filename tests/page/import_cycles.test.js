@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import { build } from 'esbuild';
+import { injectedScriptsPlugin } from '../../scripts/injected_scripts.mjs';
 import { ROOT } from './harness.js';
 
 // Returns one import cycle among the .js modules of `dir` as a list of file names that starts
@@ -22,6 +23,7 @@ async function findImportCycle(dir) {
     format: 'esm',
     outdir: path.join(dir, 'out'),
     logLevel: 'silent',
+    plugins: [injectedScriptsPlugin],
   });
   const edges = new Map();
   for (const [input, { imports }] of Object.entries(result.metafile.inputs)) {

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { startEnvironment } from './harness.js';
+import { importPageModule, startEnvironment } from './harness.js';
 
 // A plain tab page: fields of every kind and a stand-in page-side API that records what the
 // insertion script reports.
@@ -39,7 +39,7 @@ let page;
 let buildInsertScript;
 before(async () => {
   env = await startEnvironment({ extraPages: { '/fields.html': FIXTURE, '/components.html': SHADOW_FIXTURE } });
-  ({ buildInsertScript } = await import('../../src/quick_reply.js'));
+  ({ buildInsertScript } = await importPageModule(env, 'quick_reply.js'));
   page = await env.browser.newPage();
 });
 after(() => env.close());

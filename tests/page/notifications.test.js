@@ -16,19 +16,21 @@ async function linesAfterStartUp(h) {
   return lines.slice(lines.findIndex(([, first]) => first === '✅ 应用初始化完成') + 1).filter(([, first]) => !first.startsWith('[QJ-DEBUG]'));
 }
 
+// The notification script asks the host once as it is injected; the page asks again only while
+// Notification.permission is still "default" (the host's answer did not come).
 test('the permission check logs its outcome', async () => {
   const cases = [
-    { config: { permissionGranted: true }, lines: [['log', '✅ 通知权限已授予']], asked: false },
-    { config: { requestAnswer: 'granted' }, lines: [['log', '📢 请求通知权限...'], ['log', '✅ 通知权限已授予']], asked: true },
-    { config: { requestAnswer: 'denied' }, lines: [['log', '📢 请求通知权限...'], ['warn', '⚠️ 通知权限被拒绝:', 'denied']], asked: true },
-    { config: { permission: 'granted' }, lines: [['log', '✅ 通知权限已授予']], asked: false, noQuery: true },
+    { config: { permissionGranted: true }, lines: [['log', '✅ 通知权限已授予']], asked: false, queries: 1 },
+    { config: { requestAnswer: 'granted' }, lines: [['log', '📢 请求通知权限...'], ['log', '✅ 通知权限已授予']], asked: true, queries: 1 },
+    { config: { requestAnswer: 'denied' }, lines: [['log', '📢 请求通知权限...'], ['warn', '⚠️ 通知权限被拒绝:', 'denied']], asked: true, queries: 1 },
     {
       config: { failures: { 'plugin:notification|is_permission_granted': 'Command plugin:notification|is_permission_granted not allowed by ACL' } },
       lines: [['warn', '⚠️ 通知权限问题:', 'Command plugin:notification|is_permission_granted not allowed by ACL']],
       asked: false,
+      queries: 2,
     },
   ];
-  for (const { config, lines, asked, noQuery } of cases) {
+  for (const { config, lines, asked, queries } of cases) {
     const h = await openPage(env, config);
     await h.until((n) => {
       const t = window.__fake.timeline;
@@ -37,7 +39,7 @@ test('the permission check logs its outcome', async () => {
     }, lines.length);
     assert.deepEqual(await linesAfterStartUp(h), lines, JSON.stringify(config));
     assert.equal((await h.invokes('plugin:notification|request_permission')).length > 0, asked);
-    assert.equal((await h.invokes('plugin:notification|is_permission_granted')).length > 0, !noQuery);
+    assert.equal((await h.invokes('plugin:notification|is_permission_granted')).length, queries, JSON.stringify(config));
     await h.close();
   }
 });

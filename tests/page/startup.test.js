@@ -83,7 +83,7 @@ test('the document and the shell markup', async () => {
 });
 
 test('a Windows host with the permission already denied asks for it once', async () => {
-  const h = await openPage(env, { platform: 'Win32', permission: 'denied', requestAnswer: 'granted' });
+  const h = await openPage(env, { platform: 'Win32', permissionGranted: false, requestAnswer: 'granted' });
   await h.untilLine('✅ 通知权限已授予');
   const lines = (await h.lines()).map(([, first]) => first);
   assert.equal(lines[0], '🖥️ 检测到平台: Windows');
@@ -91,7 +91,8 @@ test('a Windows host with the permission already denied asks for it once', async
     '📢 请求通知权限...',
     '✅ 通知权限已授予',
   ]);
-  assert.deepEqual(await h.invokes('plugin:notification|is_permission_granted'), []);
+  // Only the notification script's own question as it is injected: the page sees "denied".
+  assert.equal((await h.invokes('plugin:notification|is_permission_granted')).length, 1);
   assert.equal((await h.invokes('plugin:notification|request_permission')).length, 1);
   assert.equal(await h.page.evaluate(() => document.documentElement.className), 'platform-win32');
   await h.close();
@@ -101,7 +102,8 @@ test('without the app element the module stops before attaching anything', async
   const h = await openPage(env, {}, { path: '/no-app.html' });
   await h.page.waitForLoadState('load');
   assert.ok(h.errors.some((message) => message.includes('根节点 #app 缺失')), h.errors.join('\n'));
-  assert.deepEqual(await h.invokes(), []);
+  // Only the notification script's own question, asked as the shell injects it.
+  assert.deepEqual((await h.invokes()).map((entry) => entry.cmd), ['plugin:notification|is_permission_granted']);
   await h.close();
 });
 

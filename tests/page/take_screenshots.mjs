@@ -3,7 +3,6 @@
 // Not part of the test suite.
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { installFakeShell } from './fake_shell.js';
 import { openAddressTab, PageHandle, startEnvironment } from './harness.js';
 
 const outdir = path.resolve(process.argv[2] || '/tmp/orvane-page-shots');
@@ -13,7 +12,7 @@ const env = await startEnvironment();
 async function shoot(scheme) {
   const context = await env.browser.newContext({ colorScheme: scheme, viewport: { width: 900, height: 420 } });
   const page = await context.newPage();
-  await page.addInitScript(installFakeShell);
+  await page.addInitScript({ content: env.initScript });
   await page.clock.install({ time: 1_700_000_000_000 });
   await page.clock.pauseAt(1_700_000_000_000 + 1000);
   await page.goto(`${env.baseUrl}/index.html?fake=${encodeURIComponent(JSON.stringify({ permissionGranted: true }))}`);

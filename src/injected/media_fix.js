@@ -1,8 +1,10 @@
-#include "scripts/media_fix_script.h"
+// The initialisation script of every tab web view, run at document start in the top frame after
+// the shell's own scripts. It re-sources same-origin audio and video files through object URLs
+// of data the page fetched itself, and remembers in window.__qjLastEditable the editable element
+// that last took the focus, for quick-reply insertion.
+import { isEditable } from './is_editable.js';
 
-namespace orvane {
-
-const std::string_view MEDIA_FIX_SCRIPT = R"JS((function () {
+export default function mediaFix() {
   'use strict';
   if (window.__mediaFixInstalled) return;
   window.__mediaFixInstalled = true;
@@ -103,26 +105,12 @@ const std::string_view MEDIA_FIX_SCRIPT = R"JS((function () {
     scan();
   }
 
-  function __qjIsEditable(element) {
-    if (!element || element.nodeType !== 1) return false;
-    var tag = element.tagName;
-    if (tag === 'INPUT') {
-      var type = (element.getAttribute('type') || 'text').toLowerCase();
-      return type === 'text' || type === 'search' || type === 'url' || type === 'tel' || type === 'email';
-    }
-    if (tag === 'TEXTAREA') return true;
-    return element.isContentEditable === true;
-  }
-
   window.__qjLastEditable = null;
   document.addEventListener('focusin', function (event) {
-    if (__qjIsEditable(event.target)) window.__qjLastEditable = event.target;
+    if (isEditable(event.target)) window.__qjLastEditable = event.target;
   }, true);
   document.addEventListener('DOMContentLoaded', function () {
     var active = document.activeElement;
-    if (__qjIsEditable(active)) window.__qjLastEditable = active;
+    if (isEditable(active)) window.__qjLastEditable = active;
   });
-})();
-)JS";
-
-}  // namespace orvane
+}

@@ -1,17 +1,12 @@
-#include "core/page_scripts.h"
-
-#include <nlohmann/json.hpp>
-
-namespace orvane::shell {
-
-// The core API, a function expression: the web-process extension calls it once in each new
+// The shell's core page API (global __SHELL__: calls, events, web view handles). The build turns
+// this module into a function expression; the web-process extension calls it once in each new
 // document of a declared page, before any script of the page, with the native send function and
 // the per-run key. Neither ever leaves this closure. Each call is sent as the key and the JSON
 // text {cmd, args} (or {cmd, bytes}) and answered once with JSON text {ok, value} or {ok, error}.
-// The message is built and serialised with built-ins taken here, on objects without a prototype,
-// so that nothing the page defines later (a toJSON or a setter on Object.prototype, a replaced
-// JSON or Promise) is called with the key in reach.
-const std::string_view CORE_PAGE_SCRIPT = R"JS((function (send, KEY) {
+// The message is built and serialised with built-ins taken at the call of this function, on
+// objects without a prototype, so that nothing the page defines later (a toJSON or a setter on
+// Object.prototype, a replaced JSON or Promise) is called with the key in reach.
+export default function shellCore(send, KEY) {
   'use strict';
   if (window.__SHELL__) return;
   var stringify = JSON.stringify;
@@ -134,75 +129,4 @@ const std::string_view CORE_PAGE_SCRIPT = R"JS((function (send, KEY) {
   freeze(api.event);
   freeze(api.webview);
   defineProperty(window, '__SHELL__', { value: api, enumerable: false });
-})
-)JS";
-
-// The dialog service: a message box, and alert/confirm through it in local pages only (the
-// permission table grants the message box to local pages alone; in a remote page a replaced
-// alert would be refused and vanish, so remote pages keep the engine's own).
-const std::string_view DIALOG_PAGE_SCRIPT = R"JS((function () {
-  'use strict';
-  var shell = window.__SHELL__;
-  if (!shell) return;
-  function message(text, options) {
-    options = typeof options === 'string' ? { title: options } : (options || {});
-    var args = { message: String(text), title: options.title, kind: options.kind };
-    if (options.buttons) args.buttons = options.buttons;
-    return shell.core.invoke('plugin:dialog|message', args);
-  }
-  Object.defineProperty(shell, 'dialog', { value: Object.freeze({ message: message }) });
-  if (location.protocol === 'orvane:') {
-    window.alert = function (text) { message(text === undefined ? '' : text, { kind: 'info' }); };
-    window.confirm = function (text) {
-      return message(text === undefined ? '' : text, { kind: 'info', buttons: 'OkCancel' });
-    };
-  }
-})();
-)JS";
-
-// The notification service: the page-level Notification interface through the shell.
-const std::string_view NOTIFICATION_PAGE_SCRIPT = R"JS((function () {
-  'use strict';
-  var shell = window.__SHELL__;
-  if (!shell) return;
-  var invoke = shell.core.invoke;
-  var permission = 'default';
-
-  function ShellNotification(title, options) {
-    var opts = Object.assign({}, options || {});
-    opts.title = title;
-    this.title = title;
-    this.body = opts.body;
-    invoke('plugin:notification|notify', { options: opts });
-  }
-  Object.defineProperty(ShellNotification, 'permission', {
-    get: function () { return permission; },
-    set: function () { throw new Error('Readonly property'); },
-    enumerable: true
-  });
-  ShellNotification.requestPermission = function () {
-    return invoke('plugin:notification|request_permission', {}).then(function (answer) {
-      permission = (answer === 'prompt' || answer === 'prompt-with-rationale') ? 'default' : answer;
-      return answer;
-    });
-  };
-  Object.defineProperty(window, 'Notification', { value: ShellNotification, writable: true, configurable: true });
-  Object.defineProperty(shell, 'notification', {
-    value: Object.freeze({
-      isPermissionGranted: function () { return invoke('plugin:notification|is_permission_granted', {}); },
-      requestPermission: ShellNotification.requestPermission,
-      sendNotification: function (options) {
-        if (typeof options === 'string') options = { title: options };
-        return invoke('plugin:notification|notify', { options: options });
-      }
-    })
-  });
-  invoke('plugin:notification|is_permission_granted', {}).then(function (granted) {
-    if (granted === true) permission = 'granted';
-    else if (granted === false) permission = 'denied';
-    else permission = 'default';
-  }, function () {});
-})();
-)JS";
-
-}  // namespace orvane::shell
+}
