@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/call_registry.h"
 #include "core/runtime.h"
 #include "notify/desktop_notifier.h"
 
@@ -108,18 +109,10 @@ void webview_command(Runtime& runtime, PageCall& call, const std::string& comman
         call.responder->resolve(std::move(list));
         return;
     }
-    static const char* const WITH_LABEL[] = {"webview_hide",         "webview_show",         "set_webview_focus",
-                                             "set_webview_position", "set_webview_size",     "webview_close"};
-    bool known = false;
-    for (const char* name : WITH_LABEL) known = known || command == name;
-    if (!known) {
-        call.responder->reject("the command plugin:webview|" + command + " is not available in this shell");
-        return;
-    }
     const std::string* label = string_arg(call, "label");
     if (label == nullptr) return reject_missing(call, "label");
     if (command == "webview_close") {
-        if (auto error = runtime.close_view(*label)) return call.responder->reject(*error);
+        if (const Status closed = runtime.close_view(*label); !closed) return call.responder->reject(closed.error());
         call.responder->resolve(nullptr);
         return;
     }
@@ -213,35 +206,41 @@ void notification_command(Runtime& runtime, PageCall& call, const std::string& c
         const auto body = options->find("body");
         std::string body_text = body != options->end() && body->is_string() ? body->get<std::string>() : "";
         // Answered from the notifier's thread when the service has answered: no worker waits.
-        send_notification(runtime.context().configuration.identifier, title->get<std::string>(), body_text,
-                          [responder = call.responder](std::optional<std::string> error) {
-                              if (error) {
-                                  responder->reject(*error);
-                              } else {
-                                  responder->resolve(nullptr);
-                              }
+        send_notification(runtime.inputs().identifier, title->get<std::string>(), body_text,
+                          [responder = call.responder](const Status& sent) {
+                              if (!sent) return responder->reject(sent.error());
+                              responder->resolve(nullptr);
                           });
         return;
     }
-    call.responder->reject("the command plugin:notification|" + command + " is not available in this shell");
 }
 
 }  // namespace
 
-void run_plugin_command(Runtime& runtime, PageCall& call) {
-    const std::string rest = call.name.substr(std::string("plugin:").size());
-    const auto bar = rest.find('|');
-    const std::string service = rest.substr(0, bar);
-    const std::string command = bar == std::string::npos ? "" : rest.substr(bar + 1);
-    if (service == "event") return event_command(runtime, call, command);
-    if (service == "webview") return webview_command(runtime, call, command);
-    if (service == "dialog" && command == "message" && runtime.builder().m_dialog_service) {
-        return dialog_message(runtime, call);
+void register_services(CallRegistry& registry, Runtime& runtime, const CallGate& gate) {
+    using Command = void (*)(Runtime&, PageCall&, const std::string&);
+    const auto add = [&](const std::string& service, std::initializer_list<const char*> commands, Command run) {
+        for (const char* command : commands) {
+            registry.add("plugin:" + service + "|" + command, gate,
+                         [&runtime, run, command = std::string(command)](PageCall& call) { run(runtime, call, command); });
+        }
+    };
+    add("event", {"listen", "unlisten", "emit", "emit_to"}, event_command);
+    add("webview",
+        {"get_all_webviews", "webview_hide", "webview_show", "set_webview_focus", "set_webview_position",
+         "set_webview_size", "webview_close"},
+        webview_command);
+    if (runtime.builder().m_dialog_service) {
+        registry.add("plugin:dialog|message", gate, [&runtime](PageCall& call) { dialog_message(runtime, call); });
     }
-    if (service == "notification" && runtime.builder().m_notification_service) {
-        return notification_command(runtime, call, command);
+    if (runtime.builder().m_notification_service) {
+        add("notification", {"is_permission_granted", "request_permission", "notify", "show"}, notification_command);
     }
-    call.responder->reject("the command " + call.name + " is not available in this shell");
+    // Any other built-in name passes the same gate first: a page learns that a command is missing
+    // only where it may call it.
+    registry.add_family("plugin:", gate, [](PageCall& call) {
+        call.responder->reject("the command " + call.name + " is not available in this shell");
+    });
 }
 
 // ---- downloads ----
@@ -311,7 +310,7 @@ void connect_download(Runtime& runtime, ViewRecord& record, WebKitDownload* down
 }
 
 void send_notification(const std::string& app_name, const std::string& title, const std::string& body,
-                       std::function<void(std::optional<std::string>)> done) {
+                       std::function<void(Status)> done) {
     send_desktop_notification(app_name, title, body, std::move(done));
 }
 
