@@ -111,8 +111,8 @@ Status Runtime::start() {
     gtk_window_set_accept_focus(window, definition.focusable);
     gtk_window_set_focus_on_map(window, definition.focus);
     gtk_window_set_skip_taskbar_hint(window, definition.skip_taskbar);
-    gtk_window_set_keep_above(window, definition.always_on_top);
-    gtk_window_set_keep_below(window, definition.always_on_bottom);
+    gtk_window_set_keep_above(window, definition.stacking == WindowSpec::Stacking::AlwaysOnTop);
+    gtk_window_set_keep_below(window, definition.stacking == WindowSpec::Stacking::AlwaysOnBottom);
     gtk_window_set_deletable(window, definition.closable);
     if (definition.position) {
         gtk_window_move(window, static_cast<int>(definition.position->x), static_cast<int>(definition.position->y));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/call_args.h"
 #include "core/call_registry.h"
 #include "core/runtime.h"
 #include "notify/desktop_notifier.h"
@@ -13,63 +14,15 @@ namespace {
 
 using json = nlohmann::json;
 
-const std::string* string_arg(const PageCall& call, const char* key) {
-    if (!call.args.is_object()) return nullptr;
-    const auto it = call.args.find(key);
-    if (it == call.args.end() || !it->is_string()) return nullptr;
-    return &it->get_ref<const std::string&>();
-}
+const std::string* string_arg(const PageCall& call, const char* key) { return shell::string_arg(call.args, key); }
 
-std::optional<double> number_in(const json& object, const char* key) {
-    if (!object.is_object()) return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return std::nullopt;
-    const double value = it->get<double>();
-    if (!std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-void reject_missing(PageCall& call, const char* key) {
-    call.responder->reject("invalid args `" + std::string(key) + "` for command `" + call.name +
-                           "`: missing or not of the expected type");
-}
+void reject_missing(PageCall& call, const char* key) { call.responder->reject(missing_arg_text(key, call.name)); }
 
 // ---- event ----
 
-bool event_name_ok(const std::string& name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '/' || c == ':' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// Which web views an emit_to target names: {kind: "Any"}, {kind: "AnyLabel"|"Webview"|"Window"|
-// "WebviewWindow", label}, or a plain label.
-std::optional<std::function<bool(const ViewRecord&)>> target_filter(const json& target) {
-    if (target.is_string()) {
-        const std::string label = target.get<std::string>();
-        return [label](const ViewRecord& v) { return v.label == label || v.window_label == label; };
-    }
-    if (!target.is_object()) return std::nullopt;
-    const auto kind = target.find("kind");
-    if (kind == target.end() || !kind->is_string()) return std::nullopt;
-    const std::string k = kind->get<std::string>();
-    if (k == "Any") return [](const ViewRecord&) { return true; };
-    const auto label_it = target.find("label");
-    if (label_it == target.end() || !label_it->is_string()) return std::nullopt;
-    const std::string label = label_it->get<std::string>();
-    if (k == "AnyLabel") return [label](const ViewRecord& v) { return v.label == label || v.window_label == label; };
-    if (k == "Webview" || k == "WebviewWindow") return [label](const ViewRecord& v) { return v.label == label; };
-    if (k == "Window") return [label](const ViewRecord& v) { return v.window_label == label; };
-    return std::nullopt;
-}
-
 void event_command(Runtime& runtime, PageCall& call, const std::string& command) {
     const std::string* event = string_arg(call, "event");
-    if (event == nullptr || !event_name_ok(*event)) {
+    if (event == nullptr || !is_event_name(*event)) {
         call.responder->reject("invalid args `event` for command `" + command +
                                "`: event names may hold only letters, digits, '-', '/', ':' and '_'");
         return;
@@ -91,9 +44,10 @@ void event_command(Runtime& runtime, PageCall& call, const std::string& command)
         call.responder->resolve(nullptr);
     } else {  // emit_to
         const auto target = call.args.find("target");
-        auto filter = target != call.args.end() ? target_filter(*target) : std::nullopt;
-        if (!filter) return reject_missing(call, "target");
-        runtime.deliver(*event, call.args.value("payload", json()), source, *filter);
+        const auto named = target != call.args.end() ? read_event_target(*target) : std::nullopt;
+        if (!named) return reject_missing(call, "target");
+        runtime.deliver(*event, call.args.value("payload", json()), source,
+                        [&](const ViewRecord& v) { return named->names(v.label, v.window_label); });
         call.responder->resolve(nullptr);
     }
 }
@@ -143,12 +97,12 @@ void webview_command(Runtime& runtime, PageCall& call, const std::string& comman
         if (logical == nullptr) return reject_missing(call, "value");
         if (record->serves_assets) return call.responder->reject("the window's own web view fills its window");
         if (command == "set_webview_position") {
-            const auto x = number_in(*logical, "x"), y = number_in(*logical, "y");
+            const auto x = finite_number(*logical, "x"), y = finite_number(*logical, "y");
             if (!x || !y) return reject_missing(call, "value");
             gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(widget)), widget, static_cast<int>(std::lround(*x)),
                            static_cast<int>(std::lround(*y)));
         } else {
-            const auto w = number_in(*logical, "width"), h = number_in(*logical, "height");
+            const auto w = finite_number(*logical, "width"), h = finite_number(*logical, "height");
             if (!w || !h) return reject_missing(call, "value");
             gtk_widget_set_size_request(widget, *w > 0 ? static_cast<int>(std::lround(*w)) : 0,
                                         *h > 0 ? static_cast<int>(std::lround(*h)) : 0);

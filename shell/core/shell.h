@@ -172,17 +172,21 @@ struct WindowSpec {
     std::string title;
     double width = 800;
     double height = 600;
+    // Where it opens: at `position`, else centred when `center`, else where the window manager
+    // puts it.
     std::optional<WindowPosition> position;
     bool center = false;
+    // How the window manager treats it.
+    enum class Stacking { Normal, AlwaysOnTop, AlwaysOnBottom };
+    Stacking stacking = Stacking::Normal;
     bool resizable = true;
     bool closable = true;
-    bool focus = true;
-    bool focusable = true;
-    bool visible = true;
     bool decorations = true;
     bool skip_taskbar = false;
-    bool always_on_top = false;
-    bool always_on_bottom = false;
+    // Whether it is shown at start and takes the focus.
+    bool visible = true;
+    bool focus = true;
+    bool focusable = true;
 };
 
 // Everything the shell takes from the application to run it.

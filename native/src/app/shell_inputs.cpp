@@ -25,8 +25,9 @@ shell::WindowSpec window_spec_of(const config::WindowDefinition& definition) {
     window.visible = definition.visible;
     window.decorations = definition.decorations;
     window.skip_taskbar = definition.skip_taskbar;
-    window.always_on_top = definition.always_on_top;
-    window.always_on_bottom = definition.always_on_bottom;
+    // Kept below wins over kept above, as the window manager is told last.
+    if (definition.always_on_top) window.stacking = shell::WindowSpec::Stacking::AlwaysOnTop;
+    if (definition.always_on_bottom) window.stacking = shell::WindowSpec::Stacking::AlwaysOnBottom;
     return window;
 }
 
