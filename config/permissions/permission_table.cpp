@@ -91,22 +91,17 @@ std::optional<std::vector<LabelPattern>> compile_all(const std::vector<std::stri
 
 }  // namespace
 
-PermissionTableBuild build_permission_table(const Capability& capability,
-                                            const PermissionManifests& manifests) {
-    PermissionTableBuild result;
-
-    auto windows = compile_all(capability.windows, result.error);
-    auto webviews = compile_all(capability.webviews, result.error);
-    if (!windows || !webviews) {
-        return result;
-    }
+Result<PermissionTable> build_permission_table(const Capability& capability, const PermissionManifests& manifests) {
+    std::string error;
+    auto windows = compile_all(capability.windows, error);
+    auto webviews = compile_all(capability.webviews, error);
+    if (!windows || !webviews) return fail(error);
 
     Resolver resolver(manifests);
     std::vector<ResolvedPermission> resolved;
     for (const std::string& reference : capability.permissions) {
         if (!resolver.resolve(reference, "", resolved)) {
-            result.error = "capability \"" + capability.identifier + "\": " + resolver.error();
-            return result;
+            return fail("capability \"" + capability.identifier + "\": " + resolver.error());
         }
     }
 
@@ -122,8 +117,7 @@ PermissionTableBuild build_permission_table(const Capability& capability,
             }
         }
     }
-    result.table = std::move(table);
-    return result;
+    return table;
 }
 
 }  // namespace orvane

@@ -12,6 +12,7 @@
 #include "config/permissions/capability.h"
 #include "config/permissions/permission_manifests.h"
 #include "pattern/label_pattern.h"
+#include "result/result.h"
 
 namespace orvane {
 
@@ -57,16 +58,10 @@ struct PermissionTable {
     std::map<std::string, ScopeData> global_scopes;  // by service name
 };
 
-struct PermissionTableBuild {
-    std::optional<PermissionTable> table;
-    std::string error;  // why there is no table
-};
-
 // Resolves the capability's permissions (permission sets replaced by their members,
 // recursively) against the manifests: one entry per pair of a permission and a command it
 // names, each with the capability's origin and compiled label patterns and no scope. Fails on
 // a reference that names no permission, a cyclic set, or a label pattern that does not compile.
-PermissionTableBuild build_permission_table(const Capability& capability,
-                                            const PermissionManifests& manifests);
+Result<PermissionTable> build_permission_table(const Capability& capability, const PermissionManifests& manifests);
 
 }  // namespace orvane

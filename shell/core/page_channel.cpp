@@ -38,17 +38,17 @@ std::optional<std::string> find_web_extension_directory() {
     return std::nullopt;
 }
 
-std::optional<std::string> PageChannel::attach(WebKitWebContext* context, std::string key, std::string core_script,
+Status PageChannel::attach(WebKitWebContext* context, std::string key, std::string core_script,
                                                std::vector<std::string> shell_scripts) {
     const auto folder = find_web_extension_directory();
-    if (!folder) return std::string("the web process extension ") + channel::EXTENSION_MODULE + " was not found";
+    if (!folder) return fail(std::string("the web process extension ") + channel::EXTENSION_MODULE + " was not found");
     m_context = context;
     m_key = std::move(key);
     m_core_script = std::move(core_script);
     m_shell_scripts = std::move(shell_scripts);
     webkit_web_context_set_web_extensions_directory(context, folder->c_str());
     g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize), this);
-    return std::nullopt;
+    return {};
 }
 
 // Each new web process (a new view's, one that replaces a crashed one, one that a cross-site

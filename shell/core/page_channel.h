@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "result/result.h"
+
 namespace orvane::shell {
 
 class PageChannel {
@@ -21,8 +23,8 @@ public:
 
     // Points the context at the extension folder and keeps what each new web process is given:
     // the key, the core script and the shell's scripts. Must run before any web view exists.
-    // The error text when the extension module is not found.
-    std::optional<std::string> attach(WebKitWebContext* context, std::string key, std::string core_script,
+    // Fails when the extension module is not found.
+    Status attach(WebKitWebContext* context, std::string key, std::string core_script,
                                       std::vector<std::string> shell_scripts);
 
     // Declares the page of a web view that the shell created: its main frame gets the page

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "assets/asset_table.h"
-#include "core/acl.h"
 #include "core/channel_protocol.h"
 #include "core/engine_environment.h"
 #include "core/message.h"
@@ -55,10 +54,14 @@ void task_trampoline(gpointer data, gpointer) {
 
 }  // namespace
 
-Runtime::Runtime(Builder builder, std::unique_ptr<config::ApplicationContext> context)
-    : m_builder(std::move(builder)), m_context(std::move(context)), m_key(random_key()) {
+Runtime::Runtime(Builder builder, ShellInputs inputs)
+    : m_builder(std::move(builder)), m_inputs(std::move(inputs)), m_key(random_key()) {
     g_runtime = this;
     m_pool = g_thread_pool_new(task_trampoline, nullptr, 8, FALSE, nullptr);
+    for (const Builder::Command& command : m_builder.m_commands) {
+        m_calls.add(command.name, command.gate, command.handler);
+    }
+    register_services(m_calls, *this, m_inputs.service_gate);
 }
 
 Runtime& Runtime::get() { return *g_runtime; }
@@ -72,14 +75,14 @@ void Runtime::emit_window_event(const std::string& label, const WindowEvent& eve
     for (const auto& handler : m_builder.m_window_event_handlers) handler(label, event);
 }
 
-std::optional<std::string> Runtime::start() {
-    const auto& config = m_context->configuration;
-    if (config.app.windows.empty()) return std::string("the configuration defines no window");
-    const config::WindowDefinition& definition = config.app.windows.front();
+Status Runtime::start() {
+    const WindowSpec& definition = m_inputs.window;
+    if (definition.label.empty()) return fail("the window has no label");
+    if (!m_inputs.asset_table) return fail("the window's pages are missing");
 
     // One persistent profile for every web view, named by the application identifier.
-    const std::string data_dir = (user_folder("XDG_DATA_HOME", ".local/share") / config.identifier).string();
-    const std::string cache_dir = (user_folder("XDG_CACHE_HOME", ".cache") / config.identifier).string();
+    const std::string data_dir = (user_folder("XDG_DATA_HOME", ".local/share") / m_inputs.identifier).string();
+    const std::string cache_dir = (user_folder("XDG_CACHE_HOME", ".cache") / m_inputs.identifier).string();
     WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     m_web_context = webkit_web_context_new_with_website_data_manager(data_manager);
@@ -93,8 +96,9 @@ std::optional<std::string> Runtime::start() {
     std::vector<std::string> shell_scripts;
     if (m_builder.m_dialog_service) shell_scripts.emplace_back(DIALOG_PAGE_SCRIPT);
     if (m_builder.m_notification_service) shell_scripts.emplace_back(NOTIFICATION_PAGE_SCRIPT);
-    if (auto error = m_channel.attach(m_web_context, m_key, std::string(CORE_PAGE_SCRIPT), std::move(shell_scripts))) {
-        return error;
+    if (Status attached = m_channel.attach(m_web_context, m_key, std::string(CORE_PAGE_SCRIPT), std::move(shell_scripts));
+        !attached) {
+        return attached;
     }
 
     // The main window: a web view with an overlay of child web views above it.
@@ -107,15 +111,15 @@ std::optional<std::string> Runtime::start() {
     gtk_window_set_accept_focus(window, definition.focusable);
     gtk_window_set_focus_on_map(window, definition.focus);
     gtk_window_set_skip_taskbar_hint(window, definition.skip_taskbar);
-    gtk_window_set_keep_above(window, definition.always_on_top);
-    gtk_window_set_keep_below(window, definition.always_on_bottom);
+    gtk_window_set_keep_above(window, definition.stacking == WindowSpec::Stacking::AlwaysOnTop);
+    gtk_window_set_keep_below(window, definition.stacking == WindowSpec::Stacking::AlwaysOnBottom);
     gtk_window_set_deletable(window, definition.closable);
     if (definition.position) {
         gtk_window_move(window, static_cast<int>(definition.position->x), static_cast<int>(definition.position->y));
     } else if (definition.center) {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     }
-    if (const auto& icon = m_context->default_window_icon) {
+    if (const auto& icon = m_inputs.window_icon) {
         GdkPixbuf* pixbuf =
             gdk_pixbuf_new_from_data(icon->pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
                                      static_cast<int>(icon->height), static_cast<int>(icon->width * 4), nullptr, nullptr);
@@ -150,19 +154,19 @@ std::optional<std::string> Runtime::start() {
                      this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK((+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                          auto* runtime = static_cast<Runtime*>(self);
-                         runtime->emit_window_event("main", WindowEvent{WindowEvent::Kind::Resized, false});
+                         runtime->emit_window_event(runtime->m_inputs.window.label, WindowEvent{WindowEvent::Kind::Resized, false});
                          return FALSE;
                      })),
                      this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK((+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                          auto* runtime = static_cast<Runtime*>(self);
-                         runtime->emit_window_event("main", WindowEvent{WindowEvent::Kind::CloseRequested, false});
+                         runtime->emit_window_event(runtime->m_inputs.window.label, WindowEvent{WindowEvent::Kind::CloseRequested, false});
                          return FALSE;
                      })),
                      this);
     g_signal_connect(m_window, "destroy", G_CALLBACK((+[](GtkWidget*, gpointer self) {
                          auto* runtime = static_cast<Runtime*>(self);
-                         runtime->emit_window_event("main", WindowEvent{WindowEvent::Kind::Destroyed, false});
+                         runtime->emit_window_event(runtime->m_inputs.window.label, WindowEvent{WindowEvent::Kind::Destroyed, false});
                          gtk_main_quit();
                      })),
                      this);
@@ -176,7 +180,7 @@ std::optional<std::string> Runtime::start() {
     }
 
     if (m_builder.m_setup) m_builder.m_setup(AppHandle{});
-    return std::nullopt;
+    return {};
 }
 
 WebKitWebView* Runtime::create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts) {
@@ -228,10 +232,10 @@ CallerIdentity Runtime::identity_of(const ViewRecord& record) const {
     return identity;
 }
 
-std::optional<std::string> Runtime::add_child_webview(const std::string& window_label, ChildWebviewSpec spec) {
-    if (window_label != m_views.front()->window_label) return "window " + window_label + " not found";
-    if (spec.label.empty()) return std::string("a web view label must not be empty");
-    if (find_view(spec.label) != nullptr) return "a webview with label `" + spec.label + "` already exists";
+Status Runtime::add_child_webview(const std::string& window_label, ChildWebviewSpec spec) {
+    if (window_label != m_views.front()->window_label) return fail("window " + window_label + " not found");
+    if (spec.label.empty()) return fail("a web view label must not be empty");
+    if (find_view(spec.label) != nullptr) return fail("a webview with label `" + spec.label + "` already exists");
 
     auto record = std::make_unique<ViewRecord>();
     record->label = spec.label;
@@ -251,21 +255,21 @@ std::optional<std::string> Runtime::add_child_webview(const std::string& window_
 #ifdef ORVANE_TEST_BUILD
     test_seams::release_style_sheets([this](WebKitURISchemeRequest* held) { serve_asset(held); });
 #endif
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> Runtime::close_view(const std::string& label) {
+Status Runtime::close_view(const std::string& label) {
     for (auto it = m_views.begin(); it != m_views.end(); ++it) {
         if ((*it)->label != label) continue;
-        if ((*it)->serves_assets) return std::string("the window's own web view cannot be closed");
+        if ((*it)->serves_assets) return fail("the window's own web view cannot be closed");
         drop_listeners_of(label);
         WebKitWebView* view = (*it)->view;
         m_views.erase(it);
         m_channel.forget(view);
         gtk_widget_destroy(GTK_WIDGET(view));
-        return std::nullopt;
+        return {};
     }
-    return "webview " + label + " not found";
+    return fail("webview " + label + " not found");
 }
 
 void Runtime::close_children_of(const std::string& window_label) {
@@ -273,7 +277,7 @@ void Runtime::close_children_of(const std::string& window_label) {
     for (const auto& v : m_views) {
         if (v->window_label == window_label && !v->serves_assets) children.push_back(v->label);
     }
-    for (const auto& label : children) close_view(label);
+    for (const auto& label : children) (void)close_view(label);
 }
 
 std::uint64_t Runtime::add_listener(const std::string& webview_label, const std::string& event, std::int64_t handler) {
@@ -359,27 +363,7 @@ void Runtime::handle_call(WebKitWebView* view, WebKitUserMessage* message) {
     call.bytes_payload = call_message.bytes_payload;
     call.caller = identity_of(*record);
     call.responder = std::move(responder);
-    route_call(std::move(call));
-}
-
-void Runtime::route_call(PageCall call) {
-    if (call.name.rfind("plugin:", 0) == 0) {
-        route_plugin_call(call);
-        return;
-    }
-    auto responder = call.responder;
-    const std::string name = call.name;
-    if (!m_builder.m_dispatcher(call)) {
-        responder->reject("Command " + name + " not found");
-    }
-}
-
-void Runtime::route_plugin_call(PageCall& call) {
-    if (auto refusal = acl_refusal(*m_context, call)) {
-        call.responder->reject(*refusal);
-        return;
-    }
-    run_plugin_command(*this, call);
+    m_calls.route(std::move(call));
 }
 
 // ---- assets ----
@@ -404,7 +388,7 @@ void Runtime::serve_asset(WebKitURISchemeRequest* request) {
         return;
     }
     const char* path = webkit_uri_scheme_request_get_path(request);
-    const auto& table = *m_context->asset_table;
+    const auto& table = *m_inputs.asset_table;
     const auto resolved = assets::resolve_asset_path(table, path != nullptr ? path : "/");
     if (!resolved) {
         fail(G_IO_ERROR_NOT_FOUND, "asset not found");
@@ -511,18 +495,18 @@ void Runtime::on_download_started(WebKitWebContext*, WebKitDownload* download, g
 
 // ---- AppHandle ----
 
-std::optional<std::string> AppHandle::emit(const std::string& event, const nlohmann::json& payload) const {
-    if (!Runtime::exists()) return std::string("the application is not running");
+Status AppHandle::emit(const std::string& event, const nlohmann::json& payload) const {
+    if (!Runtime::exists()) return fail("the application is not running");
     std::string text;
     try {
         text = payload.dump();
     } catch (const nlohmann::json::exception& e) {
-        return std::string("the payload cannot be serialised: ") + e.what();
+        return fail(std::string("the payload cannot be serialised: ") + e.what());
     }
     run_on_main_async([event, payload] {
         Runtime::get().deliver(event, payload, "", [](const ViewRecord&) { return true; });
     });
-    return std::nullopt;
+    return {};
 }
 
 std::vector<WebviewInfo> AppHandle::webviews() const {
@@ -531,31 +515,30 @@ std::vector<WebviewInfo> AppHandle::webviews() const {
     return list;
 }
 
-std::optional<std::string> AppHandle::eval(const std::string& label, const std::string& script) const {
-    std::optional<std::string> error;
+Status AppHandle::eval(const std::string& label, const std::string& script) const {
+    Status status;
     run_on_main_sync([&] {
         Runtime& runtime = Runtime::get();
         ViewRecord* record = runtime.find_view(label);
         if (record == nullptr) {
-            error = "webview " + label + " not found";
+            status = fail("webview " + label + " not found");
         } else if (record->process_ended) {
-            error = "webview " + label + ": its web process ended";
+            status = fail("webview " + label + ": its web process ended");
         } else {
             runtime.evaluate(record->view, script);
         }
     });
-    return error;
+    return status;
 }
 
-std::optional<std::string> AppHandle::add_child_webview(const std::string& window_label, ChildWebviewSpec spec) const {
-    std::optional<std::string> error;
-    run_on_main_sync([&] { error = Runtime::get().add_child_webview(window_label, std::move(spec)); });
-    return error;
+Status AppHandle::add_child_webview(const std::string& window_label, ChildWebviewSpec spec) const {
+    Status status;
+    run_on_main_sync([&] { status = Runtime::get().add_child_webview(window_label, std::move(spec)); });
+    return status;
 }
 
-void AppHandle::notify(const std::string& title, const std::string& body,
-                       std::function<void(std::optional<std::string>)> done) const {
-    send_notification(Runtime::get().context().configuration.identifier, title, body, std::move(done));
+void AppHandle::notify(const std::string& title, const std::string& body, std::function<void(Status)> done) const {
+    send_notification(Runtime::get().inputs().identifier, title, body, std::move(done));
 }
 
 void AppHandle::run_on_main(std::function<void()> work) const {
@@ -609,16 +592,16 @@ Builder& Builder::on_window_event(WindowEventHandler handler) {
     m_window_event_handlers.push_back(std::move(handler));
     return *this;
 }
-Builder& Builder::dispatcher(CommandDispatcher dispatcher) {
-    m_dispatcher = std::move(dispatcher);
+Builder& Builder::command(std::string name, CallGate gate, CallHandler handler) {
+    m_commands.push_back({std::move(name), std::move(gate), std::move(handler)});
     return *this;
 }
 
-ShellError run(Builder builder, std::unique_ptr<config::ApplicationContext> context) {
+ShellError run(Builder builder, ShellInputs inputs) {
     prepare_engine_environment();
     if (!gtk_init_check(nullptr, nullptr)) return {"cannot open the display"};
-    auto* runtime = new Runtime(std::move(builder), std::move(context));
-    if (auto error = runtime->start()) return {*error};
+    auto* runtime = new Runtime(std::move(builder), std::move(inputs));
+    if (Status started = runtime->start(); !started) return {started.error()};
     gtk_main();
     std::fflush(stdout);
     std::fflush(stderr);

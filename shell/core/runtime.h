@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/app/application_context.h"
+#include "core/call_registry.h"
 #include "core/page_channel.h"
 #include "core/shell.h"
 
@@ -44,21 +44,21 @@ struct Listener {
 
 class Runtime {
 public:
-    Runtime(Builder builder, std::unique_ptr<config::ApplicationContext> context);
+    Runtime(Builder builder, ShellInputs inputs);
 
     static Runtime& get();
     static bool exists();
 
     // Start-up: creates the web context, the configured window and its web view, then calls
-    // the set-up step. Returns an error text on failure.
-    std::optional<std::string> start();
+    // the set-up step.
+    Status start();
 
     // Web views.
     ViewRecord* find_view(const std::string& label);
     ViewRecord* find_view(WebKitWebView* view);
     std::vector<WebviewInfo> list_views() const;
-    std::optional<std::string> add_child_webview(const std::string& window_label, ChildWebviewSpec spec);
-    std::optional<std::string> close_view(const std::string& label);
+    Status add_child_webview(const std::string& window_label, ChildWebviewSpec spec);
+    Status close_view(const std::string& label);
     // Closes every child web view of the window (its own web view stays).
     void close_children_of(const std::string& window_label);
     CallerIdentity identity_of(const ViewRecord& record) const;
@@ -78,7 +78,7 @@ public:
     void handle_call(WebKitWebView* view, WebKitUserMessage* message);
 
     const Builder& builder() const { return m_builder; }
-    const config::ApplicationContext& context() const { return *m_context; }
+    const ShellInputs& inputs() const { return m_inputs; }
     GtkWindow* main_window() const { return GTK_WINDOW(m_window); }
     void spawn(std::function<void()> work);
     void emit_window_event(const std::string& label, const WindowEvent& event);
@@ -86,8 +86,6 @@ public:
 private:
     WebKitWebView* create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts);
     void serve_asset(WebKitURISchemeRequest* request);
-    void route_call(PageCall call);
-    void route_plugin_call(PageCall& call);
     void connect_tab_signals(ViewRecord& record);
 
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
@@ -99,7 +97,8 @@ private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
     Builder m_builder;
-    std::unique_ptr<config::ApplicationContext> m_context;
+    ShellInputs m_inputs;
+    CallRegistry m_calls;
     std::string m_key;
     WebKitWebContext* m_web_context = nullptr;
     GtkWidget* m_window = nullptr;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/call_args.h"
+#include "core/call_registry.h"
 #include "core/runtime.h"
 #include "notify/desktop_notifier.h"
 
@@ -12,63 +14,15 @@ namespace {
 
 using json = nlohmann::json;
 
-const std::string* string_arg(const PageCall& call, const char* key) {
-    if (!call.args.is_object()) return nullptr;
-    const auto it = call.args.find(key);
-    if (it == call.args.end() || !it->is_string()) return nullptr;
-    return &it->get_ref<const std::string&>();
-}
+const std::string* string_arg(const PageCall& call, const char* key) { return shell::string_arg(call.args, key); }
 
-std::optional<double> number_in(const json& object, const char* key) {
-    if (!object.is_object()) return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return std::nullopt;
-    const double value = it->get<double>();
-    if (!std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-void reject_missing(PageCall& call, const char* key) {
-    call.responder->reject("invalid args `" + std::string(key) + "` for command `" + call.name +
-                           "`: missing or not of the expected type");
-}
+void reject_missing(PageCall& call, const char* key) { call.responder->reject(missing_arg_text(key, call.name)); }
 
 // ---- event ----
 
-bool event_name_ok(const std::string& name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '/' || c == ':' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// Which web views an emit_to target names: {kind: "Any"}, {kind: "AnyLabel"|"Webview"|"Window"|
-// "WebviewWindow", label}, or a plain label.
-std::optional<std::function<bool(const ViewRecord&)>> target_filter(const json& target) {
-    if (target.is_string()) {
-        const std::string label = target.get<std::string>();
-        return [label](const ViewRecord& v) { return v.label == label || v.window_label == label; };
-    }
-    if (!target.is_object()) return std::nullopt;
-    const auto kind = target.find("kind");
-    if (kind == target.end() || !kind->is_string()) return std::nullopt;
-    const std::string k = kind->get<std::string>();
-    if (k == "Any") return [](const ViewRecord&) { return true; };
-    const auto label_it = target.find("label");
-    if (label_it == target.end() || !label_it->is_string()) return std::nullopt;
-    const std::string label = label_it->get<std::string>();
-    if (k == "AnyLabel") return [label](const ViewRecord& v) { return v.label == label || v.window_label == label; };
-    if (k == "Webview" || k == "WebviewWindow") return [label](const ViewRecord& v) { return v.label == label; };
-    if (k == "Window") return [label](const ViewRecord& v) { return v.window_label == label; };
-    return std::nullopt;
-}
-
 void event_command(Runtime& runtime, PageCall& call, const std::string& command) {
     const std::string* event = string_arg(call, "event");
-    if (event == nullptr || !event_name_ok(*event)) {
+    if (event == nullptr || !is_event_name(*event)) {
         call.responder->reject("invalid args `event` for command `" + command +
                                "`: event names may hold only letters, digits, '-', '/', ':' and '_'");
         return;
@@ -90,9 +44,10 @@ void event_command(Runtime& runtime, PageCall& call, const std::string& command)
         call.responder->resolve(nullptr);
     } else {  // emit_to
         const auto target = call.args.find("target");
-        auto filter = target != call.args.end() ? target_filter(*target) : std::nullopt;
-        if (!filter) return reject_missing(call, "target");
-        runtime.deliver(*event, call.args.value("payload", json()), source, *filter);
+        const auto named = target != call.args.end() ? read_event_target(*target) : std::nullopt;
+        if (!named) return reject_missing(call, "target");
+        runtime.deliver(*event, call.args.value("payload", json()), source,
+                        [&](const ViewRecord& v) { return named->names(v.label, v.window_label); });
         call.responder->resolve(nullptr);
     }
 }
@@ -108,18 +63,10 @@ void webview_command(Runtime& runtime, PageCall& call, const std::string& comman
         call.responder->resolve(std::move(list));
         return;
     }
-    static const char* const WITH_LABEL[] = {"webview_hide",         "webview_show",         "set_webview_focus",
-                                             "set_webview_position", "set_webview_size",     "webview_close"};
-    bool known = false;
-    for (const char* name : WITH_LABEL) known = known || command == name;
-    if (!known) {
-        call.responder->reject("the command plugin:webview|" + command + " is not available in this shell");
-        return;
-    }
     const std::string* label = string_arg(call, "label");
     if (label == nullptr) return reject_missing(call, "label");
     if (command == "webview_close") {
-        if (auto error = runtime.close_view(*label)) return call.responder->reject(*error);
+        if (const Status closed = runtime.close_view(*label); !closed) return call.responder->reject(closed.error());
         call.responder->resolve(nullptr);
         return;
     }
@@ -150,12 +97,12 @@ void webview_command(Runtime& runtime, PageCall& call, const std::string& comman
         if (logical == nullptr) return reject_missing(call, "value");
         if (record->serves_assets) return call.responder->reject("the window's own web view fills its window");
         if (command == "set_webview_position") {
-            const auto x = number_in(*logical, "x"), y = number_in(*logical, "y");
+            const auto x = finite_number(*logical, "x"), y = finite_number(*logical, "y");
             if (!x || !y) return reject_missing(call, "value");
             gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(widget)), widget, static_cast<int>(std::lround(*x)),
                            static_cast<int>(std::lround(*y)));
         } else {
-            const auto w = number_in(*logical, "width"), h = number_in(*logical, "height");
+            const auto w = finite_number(*logical, "width"), h = finite_number(*logical, "height");
             if (!w || !h) return reject_missing(call, "value");
             gtk_widget_set_size_request(widget, *w > 0 ? static_cast<int>(std::lround(*w)) : 0,
                                         *h > 0 ? static_cast<int>(std::lround(*h)) : 0);
@@ -213,35 +160,41 @@ void notification_command(Runtime& runtime, PageCall& call, const std::string& c
         const auto body = options->find("body");
         std::string body_text = body != options->end() && body->is_string() ? body->get<std::string>() : "";
         // Answered from the notifier's thread when the service has answered: no worker waits.
-        send_notification(runtime.context().configuration.identifier, title->get<std::string>(), body_text,
-                          [responder = call.responder](std::optional<std::string> error) {
-                              if (error) {
-                                  responder->reject(*error);
-                              } else {
-                                  responder->resolve(nullptr);
-                              }
+        send_notification(runtime.inputs().identifier, title->get<std::string>(), body_text,
+                          [responder = call.responder](const Status& sent) {
+                              if (!sent) return responder->reject(sent.error());
+                              responder->resolve(nullptr);
                           });
         return;
     }
-    call.responder->reject("the command plugin:notification|" + command + " is not available in this shell");
 }
 
 }  // namespace
 
-void run_plugin_command(Runtime& runtime, PageCall& call) {
-    const std::string rest = call.name.substr(std::string("plugin:").size());
-    const auto bar = rest.find('|');
-    const std::string service = rest.substr(0, bar);
-    const std::string command = bar == std::string::npos ? "" : rest.substr(bar + 1);
-    if (service == "event") return event_command(runtime, call, command);
-    if (service == "webview") return webview_command(runtime, call, command);
-    if (service == "dialog" && command == "message" && runtime.builder().m_dialog_service) {
-        return dialog_message(runtime, call);
+void register_services(CallRegistry& registry, Runtime& runtime, const CallGate& gate) {
+    using Command = void (*)(Runtime&, PageCall&, const std::string&);
+    const auto add = [&](const std::string& service, std::initializer_list<const char*> commands, Command run) {
+        for (const char* command : commands) {
+            registry.add("plugin:" + service + "|" + command, gate,
+                         [&runtime, run, command = std::string(command)](PageCall& call) { run(runtime, call, command); });
+        }
+    };
+    add("event", {"listen", "unlisten", "emit", "emit_to"}, event_command);
+    add("webview",
+        {"get_all_webviews", "webview_hide", "webview_show", "set_webview_focus", "set_webview_position",
+         "set_webview_size", "webview_close"},
+        webview_command);
+    if (runtime.builder().m_dialog_service) {
+        registry.add("plugin:dialog|message", gate, [&runtime](PageCall& call) { dialog_message(runtime, call); });
     }
-    if (service == "notification" && runtime.builder().m_notification_service) {
-        return notification_command(runtime, call, command);
+    if (runtime.builder().m_notification_service) {
+        add("notification", {"is_permission_granted", "request_permission", "notify", "show"}, notification_command);
     }
-    call.responder->reject("the command " + call.name + " is not available in this shell");
+    // Any other built-in name passes the same gate first: a page learns that a command is missing
+    // only where it may call it.
+    registry.add_family("plugin:", gate, [](PageCall& call) {
+        call.responder->reject("the command " + call.name + " is not available in this shell");
+    });
 }
 
 // ---- downloads ----
@@ -311,7 +264,7 @@ void connect_download(Runtime& runtime, ViewRecord& record, WebKitDownload* down
 }
 
 void send_notification(const std::string& app_name, const std::string& title, const std::string& body,
-                       std::function<void(std::optional<std::string>)> done) {
+                       std::function<void(Status)> done) {
     send_desktop_notification(app_name, title, body, std::move(done));
 }
 

@@ -3,16 +3,20 @@
 // permission check, events, asset serving and the dialog and notification services. The
 // application uses it only through this header.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-namespace orvane::config {
-struct ApplicationContext;
+#include "result/result.h"
+
+namespace orvane::assets {
+struct AssetTable;
 }
 
 namespace orvane::shell {
@@ -93,21 +97,20 @@ struct ChildWebviewSpec {
 // A handle of the running application. Copyable and usable from any thread.
 class AppHandle {
 public:
-    // Emits an event to every page; the error text when it could not be handed over.
-    std::optional<std::string> emit(const std::string& event, const nlohmann::json& payload) const;
+    // Emits an event to every page; fails when it could not be handed over.
+    Status emit(const std::string& event, const nlohmann::json& payload) const;
     // Every web view of the application, the windows' own included.
     std::vector<WebviewInfo> webviews() const;
-    // Hands a script to the web view's current page; result and exceptions are dropped. The error
-    // text when there is no such web view or its web process has ended.
-    std::optional<std::string> eval(const std::string& label, const std::string& script) const;
+    // Hands a script to the web view's current page; result and exceptions are dropped. Fails
+    // when there is no such web view or its web process has ended.
+    Status eval(const std::string& label, const std::string& script) const;
     // Adds a child web view to a window and returns once it exists (or failed).
     // Must not be called on the main thread.
-    std::optional<std::string> add_child_webview(const std::string& window_label, ChildWebviewSpec spec) const;
+    Status add_child_webview(const std::string& window_label, ChildWebviewSpec spec) const;
     // Shows a desktop notification under the application identifier. Returns at once; `done`,
     // when given, gets the outcome later on another thread: none once the notification service
-    // took it, else the error text.
-    void notify(const std::string& title, const std::string& body,
-                std::function<void(std::optional<std::string> error)> done = {}) const;
+    // took it, else the error.
+    void notify(const std::string& title, const std::string& body, std::function<void(Status)> done = {}) const;
     // Runs work on the main thread (at once when called there).
     void run_on_main(std::function<void()> work) const;
     // Runs work on the shell's task runtime (worker threads).
@@ -121,9 +124,12 @@ public:
 
 using SetupFn = std::function<void(AppHandle)>;
 using WindowEventHandler = std::function<void(const std::string& window_label, const WindowEvent&)>;
-// Takes a page call whose name is not a service call; returns whether it took it. Runs on the
-// main thread and must return at once.
-using CommandDispatcher = std::function<bool(PageCall& call)>;
+// Who may make a page call: success, or the refusal that answers the call. Runs on the main
+// thread before the call's handler and must return at once.
+using CallGate = std::function<Status(const PageCall& call)>;
+// Runs one admitted page call and answers it (at once or later). Runs on the main thread and must
+// return at once: longer work goes to `AppHandle::spawn`.
+using CallHandler = std::function<void(PageCall& call)>;
 
 class Builder {
 public:
@@ -131,17 +137,72 @@ public:
     Builder& register_notification_service();
     Builder& setup(SetupFn fn);
     Builder& on_window_event(WindowEventHandler handler);
-    Builder& dispatcher(CommandDispatcher dispatcher);
+    // Adds a page command of the application: its name, who may call it and what runs it.
+    Builder& command(std::string name, CallGate gate, CallHandler handler);
+
+    struct Command {
+        std::string name;
+        CallGate gate;
+        CallHandler handler;
+    };
 
     bool m_dialog_service = false;
     bool m_notification_service = false;
     SetupFn m_setup;
     std::vector<WindowEventHandler> m_window_event_handlers;
-    CommandDispatcher m_dispatcher = [](PageCall&) { return false; };
+    std::vector<Command> m_commands;
 };
 
-// Builds the application from the builder and the context and runs its event loop on the main
+// Pixels, 4 bytes each (red, green, blue, alpha not premultiplied), rows from the top.
+struct IconImage {
+    std::span<const std::uint8_t> pixels;  // borrowed from constant data
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct WindowPosition {
+    double x = 0;
+    double y = 0;
+};
+
+// The window the shell creates, with its own web view, which bears the window's label.
+struct WindowSpec {
+    std::string label;
+    std::string url;  // the page of the window's own web view, a path among the assets
+    std::string title;
+    double width = 800;
+    double height = 600;
+    // Where it opens: at `position`, else centred when `center`, else where the window manager
+    // puts it.
+    std::optional<WindowPosition> position;
+    bool center = false;
+    // How the window manager treats it.
+    enum class Stacking { Normal, AlwaysOnTop, AlwaysOnBottom };
+    Stacking stacking = Stacking::Normal;
+    bool resizable = true;
+    bool closable = true;
+    bool decorations = true;
+    bool skip_taskbar = false;
+    // Whether it is shown at start and takes the focus.
+    bool visible = true;
+    bool focus = true;
+    bool focusable = true;
+};
+
+// Everything the shell takes from the application to run it.
+struct ShellInputs {
+    // Names the web views' persistent profile and is the sender of desktop notifications.
+    std::string identifier;
+    WindowSpec window;
+    // The pages of the window's own web view, served at the local origin to that view only.
+    std::shared_ptr<const assets::AssetTable> asset_table;
+    std::optional<IconImage> window_icon;
+    // Who may make the shell's built-in ("plugin:…") calls, known or not.
+    CallGate service_gate;
+};
+
+// Builds the application from the builder and the inputs and runs its event loop on the main
 // thread. On success it does not return: the process exits with the loop's exit code.
-ShellError run(Builder builder, std::unique_ptr<config::ApplicationContext> context);
+ShellError run(Builder builder, ShellInputs inputs);
 
 }  // namespace orvane::shell

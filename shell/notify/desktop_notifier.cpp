@@ -48,10 +48,10 @@ struct Notification {
         }
     }
 
-    void finish(std::optional<std::string> error) {
+    void finish(Status outcome) {
         if (answered) return;
         answered = true;
-        if (done) done(std::move(error));
+        if (done) done(std::move(outcome));
     }
 };
 
@@ -70,11 +70,11 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     if (reply == nullptr) {
-        n->finish(take_error(error));
+        n->finish(fail(take_error(error)));
         return;
     }
     g_variant_unref(reply);
-    n->finish(std::nullopt);
+    n->finish(Status{});
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
@@ -83,7 +83,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
     GError* error = nullptr;
     GDBusConnection* connection = g_bus_get_finish(result, &error);
     if (connection == nullptr) {
-        n->finish(take_error(error));
+        n->finish(fail(take_error(error)));
         return;
     }
     // The shared session connection would otherwise end the whole process when the bus goes away.
@@ -102,7 +102,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
 
 gboolean on_connect_timeout(gpointer data) {
     auto* n = static_cast<Notification*>(data);
-    n->finish("no answer from the session bus within " + std::to_string(NOTIFY_TIMEOUT_MS) + " ms");
+    n->finish(fail("no answer from the session bus within " + std::to_string(NOTIFY_TIMEOUT_MS) + " ms"));
     return G_SOURCE_REMOVE;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "result/result.h"
 
 namespace orvane {
 
@@ -10,9 +11,9 @@ namespace orvane {
 // to answer.
 inline constexpr int NOTIFY_TIMEOUT_MS = 3000;
 
-// The outcome of one notification: nullopt once the service accepted it, else the error text
-// (no service on the bus, no bus, no answer within NOTIFY_TIMEOUT_MS).
-using NotifyDone = std::function<void(std::optional<std::string> error)>;
+// The outcome of one notification: success once the service accepted it, else the error (no
+// service on the bus, no bus, no answer within NOTIFY_TIMEOUT_MS).
+using NotifyDone = std::function<void(Status outcome)>;
 
 // Hands a notification to the freedesktop notification service on the session bus, with
 // APP_NAME as its sender, and returns at once. The D-Bus traffic runs on the notifier's own

@@ -157,12 +157,17 @@ protected:
     Child m_recorder;
 };
 
+std::optional<std::string> error_of(const orvane::Status& outcome) {
+    if (outcome) return std::nullopt;
+    return outcome.error();
+}
+
 // The outcome of one notification, waited for (the notifier answers within its own timeouts).
 std::optional<std::string> outcome_of(const std::string& title, const std::string& body) {
     auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
     auto outcome = promise->get_future();
     send_desktop_notification(APP_ID, title, body,
-                              [promise](std::optional<std::string> error) { promise->set_value(std::move(error)); });
+                              [promise](const orvane::Status& sent) { promise->set_value(error_of(sent)); });
     if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
         ADD_FAILURE() << "no outcome for the notification " << title;
         return "no outcome";
@@ -202,7 +207,7 @@ TEST_F(NotifierTest, AServerThatNeverAnswersHoldsNoCaller) {
         auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
         outcomes.push_back(promise->get_future());
         send_desktop_notification(APP_ID, "t" + std::to_string(i), "b",
-                                  [promise](std::optional<std::string> error) { promise->set_value(std::move(error)); });
+                                  [promise](const orvane::Status& sent) { promise->set_value(error_of(sent)); });
     }
     int answered_early = 0;
     for (auto& outcome : outcomes) {

@@ -13,7 +13,7 @@ const CommandAuthority& built_in_authority() {
     static const CommandAuthority authority = [] {
         auto manifests = build_permission_manifests();
         auto build = build_permission_table(default_capability(), manifests);
-        return CommandAuthority(std::move(manifests), std::move(build.table.value()), false);
+        return CommandAuthority(std::move(manifests), std::move(build).value(), false);
     }();
     return authority;
 }
@@ -83,7 +83,7 @@ TEST(CommandAuthority, TabPagesMayCallNoKey) {
 TEST(CommandAuthority, TakesTheTablesOverUnchanged) {
     const auto manifests = build_permission_manifests();
     const PermissionTable table =
-        build_permission_table(default_capability(), manifests).table.value();
+        build_permission_table(default_capability(), manifests).value();
     const CommandAuthority& authority = built_in_authority();
     EXPECT_EQ(authority.manifests(), manifests);
     EXPECT_EQ(authority.allowed(), table.allowed);

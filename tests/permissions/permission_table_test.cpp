@@ -60,8 +60,8 @@ const std::set<std::string> TWO_ENTRY_KEYS = {
 
 PermissionTable built_in_table() {
     auto build = build_permission_table(default_capability(), build_permission_manifests());
-    EXPECT_EQ(build.error, "");
-    return build.table.value();
+    EXPECT_TRUE(build.ok()) << build.error();
+    return build.value();
 }
 
 TEST(PermissionTable, BuiltInTableHoldsExactlyTheListedGrants) {
@@ -108,10 +108,10 @@ TEST(PermissionTable, DenyPermissionsGoToTheDeniedMap) {
     Capability capability = default_capability();
     capability.permissions = {"core:window:deny-close", "dialog:deny-ask"};
     const auto build = build_permission_table(capability, build_permission_manifests());
-    ASSERT_TRUE(build.table);
-    EXPECT_THAT(build.table->allowed, IsEmpty());
+    ASSERT_TRUE(build.ok());
+    EXPECT_THAT(build.value().allowed, IsEmpty());
     std::vector<std::string> keys;
-    for (const auto& [key, list] : build.table->denied) keys.push_back(key);
+    for (const auto& [key, list] : build.value().denied) keys.push_back(key);
     EXPECT_THAT(keys, ElementsAre("plugin:dialog|message", "plugin:window|close"));
 }
 
@@ -141,8 +141,8 @@ TEST(PermissionTable, UnresolvableCapabilityIsAnError) {
         capability.windows = c.windows;
         capability.permissions = c.permissions;
         const auto build = build_permission_table(capability, c.manifests);
-        EXPECT_FALSE(build.table) << c.name;
-        EXPECT_THAT(build.error, HasSubstr(c.error_part)) << c.name;
+        EXPECT_FALSE(build.ok()) << c.name;
+        EXPECT_THAT(build.error(), HasSubstr(c.error_part)) << c.name;
     }
 }
 

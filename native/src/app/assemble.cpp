@@ -17,9 +17,11 @@ namespace {
 void setup(shell::AppHandle app) {
     try {
         std::thread monitor([app] {
-            bridge::clipboard_monitor([app](const std::string& event, const nlohmann::json& payload) {
-                return app.emit(event, payload);
-            });
+            bridge::clipboard_monitor(
+                [app](const std::string& event, const nlohmann::json& payload) -> std::optional<std::string> {
+                    if (const Status emitted = app.emit(event, payload); !emitted) return emitted.error();
+                    return std::nullopt;
+                });
         });
         monitor.detach();
     } catch (const std::system_error& e) {
@@ -40,7 +42,7 @@ shell::Builder assemble_shell() {
     builder.register_notification_service();
     builder.setup(setup);
     builder.on_window_event(on_window_event);
-    builder.dispatcher(dispatch_command);
+    register_commands(builder);
     return builder;
 }
 

@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include "app/call_policy.h"
+
 #include <cstdio>
 
 #include "commands/args.h"
@@ -15,10 +17,6 @@ namespace {
 Payload payload_of(const shell::PageCall& call) {
     if (call.bytes_payload) return BytesPayload{};
     return call.args;
-}
-
-bool from_tab_strip_page(const shell::CallerIdentity& caller) {
-    return caller.window_label == "main" && caller.webview_label == "main" && caller.origin == shell::Origin::Local;
 }
 
 void print_line(const std::string& line) {
@@ -45,8 +43,8 @@ void create_tab_webview(const shell::PageCall& call) {
     spec.on_download = on_tab_download;
     spec.on_new_window = on_tab_new_window;
     spec.on_process_ended = on_tab_process_ended;
-    if (auto error = shell::AppHandle{}.add_child_webview(call.caller.window_label, std::move(spec))) {
-        return call.responder->reject(*error);
+    if (const Status added = shell::AppHandle{}.add_child_webview(call.caller.window_label, std::move(spec)); !added) {
+        return call.responder->reject(added.error());
     }
     call.responder->resolve(nullptr);
 }
@@ -62,7 +60,7 @@ void eval_in_webview(shell::PageCall& call) {
     app.run_on_main([app, label = std::move(args.label), js = std::move(args.js),
                      responder = std::move(call.responder)] {
         // The error names a web view that is missing or whose web process has ended.
-        if (auto error = app.eval(label, js)) return responder->reject(*error);
+        if (const Status evaluated = app.eval(label, js); !evaluated) return responder->reject(evaluated.error());
         responder->resolve(nullptr);
     });
 }
@@ -75,9 +73,9 @@ void send_notification(const shell::PageCall& call) {
     print_line(std::string(notification_platform_line()));
     // The outcome comes later from the notifier's thread; this worker is free at once, so a slow
     // or hung notification service never holds up the other page commands.
-    shell::AppHandle{}.notify(args.title, args.body, [responder = call.responder](std::optional<std::string> error) {
-        if (error) {
-            const std::string failure = notification_failure_text(*error);
+    shell::AppHandle{}.notify(args.title, args.body, [responder = call.responder](const Status& sent) {
+        if (!sent) {
+            const std::string failure = notification_failure_text(sent.error());
             print_line(failure);
             return responder->reject(failure);
         }
@@ -88,18 +86,18 @@ void send_notification(const shell::PageCall& call) {
 
 }  // namespace
 
-bool dispatch_command(shell::PageCall& call) {
-    if (!is_app_command(call.name)) return false;
-    shell::AppHandle{}.spawn([call = std::move(call)]() mutable {
-        if (!from_tab_strip_page(call.caller)) {
-            return call.responder->reject("the command " + call.name +
-                                          " is accepted only from the application's tab-strip page");
-        }
-        if (call.name == CREATE_TAB_WEBVIEW) return create_tab_webview(call);
-        if (call.name == EVAL_IN_WEBVIEW) return eval_in_webview(call);
-        send_notification(call);
-    });
-    return true;
+void register_commands(shell::Builder& builder) {
+    using Body = void (*)(shell::PageCall&);
+    const std::pair<std::string_view, Body> commands[] = {
+        {CREATE_TAB_WEBVIEW, [](shell::PageCall& call) { create_tab_webview(call); }},
+        {EVAL_IN_WEBVIEW, eval_in_webview},
+        {SEND_NOTIFICATION, [](shell::PageCall& call) { send_notification(call); }},
+    };
+    for (const auto& [name, body] : commands) {
+        builder.command(std::string(name), from_tab_strip_page, [body](shell::PageCall& call) {
+            shell::AppHandle{}.spawn([body, call = std::move(call)]() mutable { body(call); });
+        });
+    }
 }
 
 bool on_tab_download(const shell::WebviewInfo& webview, shell::DownloadEvent& event) {

@@ -5,9 +5,10 @@
 
 namespace orvane::app {
 
-// The shell's command dispatcher: takes "create_tab_webview", "eval_in_webview" and
-// "send_notification" (byte for byte) and runs each call as a task on the shell's workers.
-bool dispatch_command(shell::PageCall& call);
+// Adds the application's page commands to the shell's call registry: "create_tab_webview",
+// "eval_in_webview" and "send_notification", each for the tab-strip page only and each run as a
+// task on the shell's workers.
+void register_commands(shell::Builder& builder);
 
 // Download handler of tab web views: a save dialog for each request, a notification at the end.
 bool on_tab_download(const shell::WebviewInfo& webview, shell::DownloadEvent& event);

@@ -10,5 +10,5 @@ int main() {
     // A closed standard output or a reader that went away must not end the application.
     orvane::bridge::ignore_sigpipe();
     orvane::shell::Builder builder = orvane::app::assemble_shell();
-    return orvane::app::run_application(std::move(builder), orvane::config::build_context);
+    return orvane::app::run_application(std::move(builder), orvane::app::build_context);
 }

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/shell_inputs.h"
+
 #include <pthread.h>
 
 #include <cstdio>
@@ -16,13 +18,13 @@ namespace {
 struct ContextThread {
     const ContextBuilder* build;
     assets::AssetTable table;
-    std::unique_ptr<config::ApplicationContext> result;
+    std::unique_ptr<ApplicationContext> result;
 };
 
 void* build_context_thread(void* data) {
     auto* job = static_cast<ContextThread*>(data);
     try {
-        job->result = std::make_unique<config::ApplicationContext>((*job->build)(std::move(job->table)));
+        job->result = std::make_unique<ApplicationContext>((*job->build)(std::move(job->table)));
     } catch (...) {
         job->result.reset();
     }
@@ -39,7 +41,7 @@ void install_out_of_memory_handler() {
 }
 
 int run_application(shell::Builder builder, const ContextBuilder& build_context) {
-    ContextThread job{&build_context, config::embedded_asset_table(), nullptr};
+    ContextThread job{&build_context, embedded_asset_table(), nullptr};
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -59,8 +61,10 @@ int run_application(shell::Builder builder, const ContextBuilder& build_context)
         return STARTUP_FAILURE_EXIT_CODE;
     }
 
-    const shell::ShellError error = shell::run(std::move(builder), std::move(job.result));
-    std::fprintf(stderr, "error while running the application: %s\n", error.text.c_str());
+    Result<shell::ShellInputs> inputs = shell_inputs_of(std::move(*job.result));
+    job.result.reset();
+    const std::string error = inputs ? shell::run(std::move(builder), std::move(inputs).value()).text : inputs.error();
+    std::fprintf(stderr, "error while running the application: %s\n", error.c_str());
     return STARTUP_FAILURE_EXIT_CODE;
 }
 

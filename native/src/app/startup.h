@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "config/app/application_context.h"
+#include "app/application_context.h"
 #include "core/shell.h"
 
 namespace orvane::app {
@@ -12,10 +12,10 @@ namespace orvane::app {
 inline constexpr int STARTUP_FAILURE_EXIT_CODE = 101;
 inline constexpr std::size_t CONTEXT_THREAD_STACK_BYTES = 8u * 1024u * 1024u;
 
-using ContextBuilder = std::function<config::ApplicationContext(assets::AssetTable)>;
+using ContextBuilder = std::function<ApplicationContext(assets::AssetTable)>;
 
 // The shell builder with the application's services, set-up step, window-event handler and
-// command dispatcher.
+// page commands.
 shell::Builder assemble_shell();
 
 // Runs the application. On success it does not return; on a start-up failure it writes the

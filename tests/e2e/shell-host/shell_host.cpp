@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "config/app/application_context.h"
+#include "app/application_context.h"
+#include "app/shell_inputs.h"
 #include "core/shell.h"
 
 namespace fs = std::filesystem;
@@ -67,9 +68,11 @@ int main(int argc, char** argv) {
             std::printf("FOCUS %s\n", event.focused ? "true" : "false");
         }
     });
-    auto context = std::make_unique<orvane::config::ApplicationContext>(orvane::config::build_context(load_pages(folder)));
-    context->configuration.app.windows.front().url = page;
-    const orvane::shell::ShellError error = orvane::shell::run(std::move(builder), std::move(context));
-    std::fprintf(stderr, "%s\n", error.text.c_str());
+    orvane::app::ApplicationContext context = orvane::app::build_context(load_pages(folder));
+    context.configuration.app.windows.front().url = page;
+    orvane::Result<orvane::shell::ShellInputs> inputs = orvane::app::shell_inputs_of(std::move(context));
+    const std::string error =
+        inputs ? orvane::shell::run(std::move(builder), std::move(inputs).value()).text : inputs.error();
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 101;
 }

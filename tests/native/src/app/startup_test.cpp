@@ -11,7 +11,7 @@ using namespace orvane;
 
 TEST(StartupDeathTest, FailedContextExits101WithoutAWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const app::ContextBuilder failing = [](assets::AssetTable) -> config::ApplicationContext {
+    const app::ContextBuilder failing = [](assets::AssetTable) -> app::ApplicationContext {
         throw std::runtime_error("broken constant");
     };
     EXPECT_EXIT(std::exit(app::run_application(app::assemble_shell(), failing)), testing::ExitedWithCode(101),
@@ -25,7 +25,7 @@ TEST(StartupDeathTest, ShellThatCannotRunExits101) {
         {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
-            std::exit(app::run_application(app::assemble_shell(), config::build_context));
+            std::exit(app::run_application(app::assemble_shell(), app::build_context));
         },
         testing::ExitedWithCode(101), "error while running the application: ");
 }

@@ -1,11 +1,11 @@
-#include "config/app/application_context.h"
+#include "app/application_context.h"
 
 #include <stdexcept>
 
 #include "config/embedded/embedded_assets.h"
 #include "core/page_scripts.h"
 
-namespace orvane::config {
+namespace orvane::app {
 
 assets::AssetTable embedded_asset_table() {
     assets::AssetTable table;
@@ -17,19 +17,19 @@ assets::AssetTable embedded_asset_table() {
 }
 
 ApplicationContext build_context(assets::AssetTable table) {
-    AppConfiguration configuration = build_configuration();
+    config::AppConfiguration configuration = config::build_configuration();
     auto asset_table = std::make_unique<assets::AssetTable>(std::move(table));
-    PackageIdentity identity = build_package_identity();
+    config::PackageIdentity identity = config::build_package_identity();
     PermissionManifests manifests = build_permission_manifests();
-    PermissionTableBuild permission_table = build_permission_table(default_capability(), manifests);
-    if (!permission_table.table) throw std::runtime_error("the permission table failed: " + permission_table.error);
+    Result<PermissionTable> permission_table = build_permission_table(default_capability(), manifests);
+    if (!permission_table) throw std::runtime_error("the permission table failed: " + permission_table.error());
     const bool has_app_manifest = false;
-    CommandAuthority authority(std::move(manifests), std::move(*permission_table.table), has_app_manifest);
+    CommandAuthority authority(std::move(manifests), std::move(permission_table).value(), has_app_manifest);
 
     return ApplicationContext{
         std::move(configuration),
         std::move(asset_table),
-        IconImage{std::span<const std::uint8_t>(embedded::DEFAULT_WINDOW_ICON_RGBA), 256, 256},
+        shell::IconImage{std::span<const std::uint8_t>(embedded::DEFAULT_WINDOW_ICON_RGBA), 256, 256},
         std::nullopt,
         std::move(identity),
         std::move(authority),
@@ -38,4 +38,4 @@ ApplicationContext build_context(assets::AssetTable table) {
     };
 }
 
-}  // namespace orvane::config
+}  // namespace orvane::app

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "assets/asset_table.h"
-#include "config/app/application_context.h"
+#include "app/application_context.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::string text_of(const assets::AssetTable& table, const std::string& path) {
 }
 
 TEST(EmbeddedAssetTable, ThreeAssetsAndTheScriptHash) {
-    const assets::AssetTable table = config::embedded_asset_table();
+    const assets::AssetTable table = app::embedded_asset_table();
     ASSERT_EQ(table.assets.size(), 3u);
     const std::string page = text_of(table, "/index.html");
     const std::string script = text_of(table, "/assets/index-Ck994hmb.js");

@@ -1,32 +1,26 @@
 #pragma once
-// The one value that start-up hands to the shell: everything the application carries built in.
+// The one value that start-up builds from everything the application carries built in, and from
+// which it gives the shell its inputs.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
 #include "assets/asset_table.h"
 #include "config/app/app_configuration.h"
 #include "config/permissions/command_authority.h"
+#include "core/shell.h"
 
-namespace orvane::config {
-
-// Pixels, 4 bytes each (red, green, blue, alpha not premultiplied), rows from the top.
-struct IconImage {
-    std::span<const std::uint8_t> pixels;  // borrowed from constant data
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
+namespace orvane::app {
 
 struct ApplicationContext {
-    AppConfiguration configuration;
+    config::AppConfiguration configuration;
     std::unique_ptr<assets::AssetTable> asset_table;
-    std::optional<IconImage> default_window_icon;
+    std::optional<shell::IconImage> default_window_icon;
     std::optional<std::vector<std::uint8_t>> app_icon;
-    PackageIdentity package_identity;
+    config::PackageIdentity package_identity;
     CommandAuthority command_authority;
     // The page-side API scripts: core, dialog service, notification service.
     std::optional<std::vector<std::string_view>> page_api_scripts;
@@ -39,4 +33,4 @@ assets::AssetTable embedded_asset_table();
 // built-in constant fails to parse, which start-up reports as a failed construction.
 ApplicationContext build_context(assets::AssetTable table);
 
-}  // namespace orvane::config
+}  // namespace orvane::app
