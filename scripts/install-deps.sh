@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Orvane needs to build, run and test on Debian 12.
-# Idempotent: when every package is present it only checks and returns.
+# Idempotent: when every package is present it only checks and returns. Package names given as
+# arguments are installed too (tools that only one script needs, such as the fuzzer's compiler).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,7 @@ PACKAGES=(
   xvfb xauth xdotool xclip x11-utils openbox dbus dbus-x11 imagemagick
   fonts-wqy-microhei python3 chromium
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  "$@"
 )
 # Node.js may come from outside Debian (it does on these machines); take Debian's only when absent.
 command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)

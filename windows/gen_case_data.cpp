@@ -14,10 +14,11 @@
 
 namespace {
 
-using Ranges = std::vector<std::pair<UChar32, UChar32>>;
+// Pairs of code points: first and last of a range, or a code point and its lower case.
+using Pairs = std::vector<std::pair<UChar32, UChar32>>;
 
-Ranges ranges_of(UProperty property) {
-  Ranges ranges;
+Pairs ranges_of(UProperty property) {
+  Pairs ranges;
   for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
     if (!u_hasBinaryProperty(c, property)) continue;
     if (!ranges.empty() && ranges.back().second == c - 1) {
@@ -47,12 +48,13 @@ std::u32string full_lower(UChar32 c) {
   return out;
 }
 
-void print_ranges(const char* name, const Ranges& ranges) {
-  std::printf("inline constexpr CodePointRange %s[] = {\n", name);
+// An array of TYPE named NAME, five pairs a line.
+void print_pairs(const char* type, const char* name, const Pairs& pairs) {
+  std::printf("inline constexpr %s %s[] = {\n", type, name);
   int column = 0;
-  for (const auto& [first, last] : ranges) {
+  for (const auto& [first, second] : pairs) {
     std::printf("%s{0x%04X, 0x%04X},", column == 0 ? "  " : " ", static_cast<unsigned>(first),
-                static_cast<unsigned>(last));
+                static_cast<unsigned>(second));
     if (++column == 5) {
       std::printf("\n");
       column = 0;
@@ -69,7 +71,7 @@ int main() {
   std::printf("// Simple lower-case mappings, the longer full mappings of the root locale,\n");
   std::printf("// and the Cased and Case_Ignorable properties used by the final-sigma rule.\n\n");
 
-  std::vector<std::pair<UChar32, UChar32>> simple;
+  Pairs simple;
   std::vector<std::pair<UChar32, std::u32string>> full;
   for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
     if (U_IS_SURROGATE(c)) continue;
@@ -80,17 +82,7 @@ int main() {
     if (!same_as_simple) full.emplace_back(c, std::move(mapped));
   }
 
-  std::printf("inline constexpr SimpleLowerMapping SIMPLE_LOWER[] = {\n");
-  int column = 0;
-  for (const auto& [from, to] : simple) {
-    std::printf("%s{0x%04X, 0x%04X},", column == 0 ? "  " : " ", static_cast<unsigned>(from),
-                static_cast<unsigned>(to));
-    if (++column == 5) {
-      std::printf("\n");
-      column = 0;
-    }
-  }
-  std::printf("%s};\n\n", column == 0 ? "" : "\n");
+  print_pairs("SimpleLowerMapping", "SIMPLE_LOWER", simple);
 
   std::printf("inline constexpr FullLowerMapping FULL_LOWER[] = {\n");
   for (const auto& [from, to] : full) {
@@ -102,7 +94,7 @@ int main() {
   }
   std::printf("};\n\n");
 
-  print_ranges("CASED", ranges_of(UCHAR_CASED));
-  print_ranges("CASE_IGNORABLE", ranges_of(UCHAR_CASE_IGNORABLE));
+  print_pairs("CodePointRange", "CASED", ranges_of(UCHAR_CASED));
+  print_pairs("CodePointRange", "CASE_IGNORABLE", ranges_of(UCHAR_CASE_IGNORABLE));
   return 0;
 }

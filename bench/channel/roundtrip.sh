@@ -7,15 +7,7 @@
 #   bench/channel/roundtrip.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash scripts/install-deps.sh
-export ORVANE_BUILD_DIR=build-test
-cmake --preset test >/dev/null
-cmake --build --preset test -j 3 --target orvane raw_reply notify-recorder >/dev/null
-
-if [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  state=$(mktemp -d /tmp/orvane-roundtrip-XXXXXX)
-  trap 'bash scripts/test-services.sh stop "$state"; rm -rf "$state"' EXIT
-  services=$(bash scripts/test-services.sh start "$state")
-  eval "$services"
-fi
+source bench/lib.sh
+bench_build orvane raw_reply notify-recorder
+bench_services roundtrip DISPLAY DBUS_SESSION_BUS_ADDRESS
 ORVANE_BUILD_DIR_ABS="$PWD/build-test" node bench/channel/roundtrip.mjs

@@ -19,7 +19,7 @@ import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { performance } from 'node:perf_hooks';
 import {
-  launchApp, freshHome, screenshot, pixel, xdotool, waitFor, HTTP, BUILD_DIR,
+  launchApp, freshHome, screenshot, pixel, xdotool, waitFor, activeWindow, clickAt as click, HTTP, BUILD_DIR,
 } from '../../tests/e2e/harness.mjs';
 import { cpuSnapshot, cpuUse, processTree } from '../side_by_side/proc.mjs';
 import { activePill, click as clickAndRest, controls, shoot, viewportFilledWith, waitForShot } from '../../tests/e2e/strip_screen.mjs';
@@ -51,17 +51,6 @@ const work = mkdtempSync(join(tmpdir(), 'orvane-quick-reply-bench-'));
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function click(id, [x, y]) {
-  xdotool('mousemove', '--window', id, String(x), String(y), 'click', '1');
-}
-
-function activeWindow() {
-  try {
-    return xdotool('getactivewindow');
-  } catch {
-    return '';
-  }
-}
 
 // ---- session bus and notification services -----------------------------------------------
 

@@ -8,15 +8,7 @@
 # COPIES, BLOCK, IDLE_S and TABS change the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash scripts/install-deps.sh
-export ORVANE_BUILD_DIR=build-test
-cmake --preset test >/dev/null
-cmake --build --preset test -j 3 --target orvane qj_standin notify-recorder >/dev/null
-
-if [ -z "${DISPLAY:-}" ] || [ -z "${ORVANE_TEST_HTTP:-}" ]; then
-  state=$(mktemp -d /tmp/orvane-bench-XXXXXX)
-  trap 'bash scripts/test-services.sh stop "$state"; rm -rf "$state"' EXIT
-  services=$(bash scripts/test-services.sh start "$state")
-  eval "$services"
-fi
+source bench/lib.sh
+bench_build orvane qj_standin notify-recorder
+bench_services bench DISPLAY ORVANE_TEST_HTTP
 ORVANE_BUILD_DIR_ABS="$PWD/build-test" node bench/quick_reply/latency.mjs

@@ -9,22 +9,12 @@ WORK=/tmp/orvane-url-fuzz
 CORPUS="$WORK/corpus"
 DATA=../shared/testdata/url/urltestdata.json
 
-missing=()
-for p in clang-14 libclang-rt-14-dev libicu-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
 
 mkdir -p "$CORPUS"
 clang++-14 -std=c++20 -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ilib bench/url/fuzz_url.cpp lib/url/*.cpp -licuuc -o "$WORK/fuzz_url"
+  -Ilib bench/url/fuzz_url.cpp lib/url/*.cpp lib/text/*.cpp -licuuc -o "$WORK/fuzz_url"
 
 # Seed the corpus with the conformance inputs the first time.
 if [ -z "$(ls -A "$CORPUS")" ] && [ -f "$DATA" ] && command -v python3 >/dev/null; then

@@ -60,29 +60,32 @@ void append_joined(std::string& out, char lead, const std::vector<std::string>& 
     }
 }
 
+// Moves the identifiers after the first MARK of TEXT into IDENTIFIERS and cuts them off TEXT;
+// false when they are malformed. Without a MARK, TEXT is left as it is.
+bool split_off_identifiers(std::string_view& text, char mark, bool pre_release,
+                           std::vector<std::string>& identifiers) {
+    const std::size_t at = text.find(mark);
+    if (at == std::string_view::npos) {
+        return true;
+    }
+    auto parsed = parse_identifiers(text.substr(at + 1), pre_release);
+    if (!parsed) {
+        return false;
+    }
+    identifiers = std::move(*parsed);
+    text = text.substr(0, at);
+    return true;
+}
+
 }  // namespace
 
 std::optional<SemanticVersion> parse_semantic_version(std::string_view text) {
     SemanticVersion version;
 
-    const std::size_t plus = text.find('+');
-    if (plus != std::string_view::npos) {
-        auto build = parse_identifiers(text.substr(plus + 1), false);
-        if (!build) {
-            return std::nullopt;
-        }
-        version.build = std::move(*build);
-        text = text.substr(0, plus);
-    }
-
-    const std::size_t dash = text.find('-');
-    if (dash != std::string_view::npos) {
-        auto pre_release = parse_identifiers(text.substr(dash + 1), true);
-        if (!pre_release) {
-            return std::nullopt;
-        }
-        version.pre_release = std::move(*pre_release);
-        text = text.substr(0, dash);
+    // The build metadata is split off first: it may itself hold a dash.
+    if (!split_off_identifiers(text, '+', false, version.build) ||
+        !split_off_identifiers(text, '-', true, version.pre_release)) {
+        return std::nullopt;
     }
 
     std::uint64_t* const parts[] = {&version.major, &version.minor, &version.patch};

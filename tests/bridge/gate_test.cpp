@@ -50,11 +50,11 @@ TEST(GateDecision, FollowsTheFocusTestThenTheThreeReasons) {
         {true, true, true, true, pass},
     };
     for (const Case& c : cases) {
-        GateValues values;
-        values.focused = c.focused;
-        values.allowed = c.allowed;
-        values.in_capture_window = c.capture;
-        values.in_refocus_grace = c.grace;
+        const GateValues values{.focused = c.focused,
+                                .foreground = std::nullopt,
+                                .allowed = c.allowed,
+                                .in_capture_window = c.capture,
+                                .in_refocus_grace = c.grace};
         EXPECT_EQ(decide_gate(values), c.expected)
             << c.focused << c.allowed << c.capture << c.grace;
     }

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "selection_owner.h"
+
 namespace orvane::bridge::testing {
 
 enum class Hostility {
@@ -34,10 +36,10 @@ public:
         m_window = xcb_generate_id(m_c);
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
-        m_clipboard = intern("CLIPBOARD");
-        m_targets = intern("TARGETS");
-        m_utf8 = intern("UTF8_STRING");
-        m_incr = intern("INCR");
+        m_clipboard = selection_owner::intern(m_c, "CLIPBOARD");
+        m_targets = selection_owner::intern(m_c, "TARGETS");
+        m_utf8 = selection_owner::intern(m_c, "UTF8_STRING");
+        m_incr = selection_owner::intern(m_c, "INCR");
         xcb_set_selection_owner(m_c, m_window, m_clipboard, XCB_CURRENT_TIME);
         auto* owner = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_clipboard), nullptr);
         m_owns = owner != nullptr && owner->owner == m_window;
@@ -63,14 +65,6 @@ private:
     static constexpr auto SLOW_PAUSE = std::chrono::milliseconds(900);
     static constexpr std::size_t SLOW_LIMIT = 10;
     static constexpr std::size_t OVERSIZE = 6 * 1024 * 1024;
-
-    xcb_atom_t intern(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    }
 
     void serve() {
         while (!m_stop && !xcb_connection_has_error(m_c)) {
@@ -130,15 +124,8 @@ private:
             m_property = property;
             m_sent = 0;
         }
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = request.target == m_targets || request.target == m_utf8 ? property : xcb_atom_t{XCB_ATOM_NONE};
-        xcb_send_event(m_c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-        xcb_flush(m_c);
+        selection_owner::notify_requestor(
+            m_c, request, request.target == m_targets || request.target == m_utf8 ? property : xcb_atom_t{XCB_ATOM_NONE});
     }
 
     void send_chunk() {

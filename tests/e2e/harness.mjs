@@ -160,6 +160,20 @@ export function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }
 
+// The id of the window that holds the keyboard; '' when none does.
+export function activeWindow() {
+  try {
+    return xdotool('getactivewindow');
+  } catch {
+    return '';
+  }
+}
+
+// A left click at (x, y) of the window.
+export function clickAt(windowId, [x, y]) {
+  xdotool('mousemove', '--window', windowId, String(x), String(y), 'click', '1');
+}
+
 // The id of the visible window whose name matches, waiting for it.
 export async function findWindow(name, options = {}) {
   // xdotool matches any one of the conditions unless told --all: without it, any window of

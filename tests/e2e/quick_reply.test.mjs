@@ -8,7 +8,7 @@ import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import {
-  servicesAvailable, launchApp, freshHome, screenshot, pixel, xdotool, waitFor, notifications,
+  servicesAvailable, launchApp, freshHome, screenshot, pixel, xdotool, waitFor, activeWindow, clickAt, notifications,
   HTTP, BUILD_DIR,
 } from './harness.mjs';
 
@@ -88,12 +88,12 @@ async function replyPageShown(app) {
   await waitForScreen(app, (file) => pixel(file, ...FIELD.text) === TEXT_FIELD_COLOUR, 'the reply page');
 }
 
-function activeWindow() {
-  try {
-    return xdotool('getactivewindow');
-  } catch {
-    return '';  // no active window
-  }
+// The application on the reply page's profile with the reply page shown, ended after test T.
+async function launchOnReplyPage(t) {
+  t.after(cleanUp);
+  const app = await launch(replyHome);
+  await replyPageShown(app);
+  return app;
 }
 
 // The application's latest report of the main window's focus ("blurred" or "refocused").
@@ -108,9 +108,7 @@ async function activate(app) {
     { what: 'the main window to be active' });
 }
 
-function click(app, [x, y]) {
-  xdotool('mousemove', '--window', app.id, String(x), String(y), 'click', '1');
-}
+const click = (app, at) => clickAt(app.id, at);
 
 async function clickField(app, field) {
   const mark = app.lines.length;
@@ -172,6 +170,15 @@ async function toolCopies(text) {
   await waitFor(() => out.includes('ready\n') || tool.exitCode !== null, { what: 'qj.exe to copy' });
   assert.ok(out.includes('ready\n'), `qj.exe ended with ${tool.exitCode} before copying`);
   return tool;
+}
+
+// The tool copies TEXT, and FIELD's whole value becomes VALUE; the index of the first line after
+// the copy began, for what else it brought.
+async function replyGoesIn(app, field, text, value = text) {
+  const mark = app.lines.length;
+  await toolCopies(text);
+  await consoleFrom(app, mark, valueLine(field, value));
+  return mark;
 }
 
 // The user copies in an ordinary way, without any window changing.
@@ -256,9 +263,7 @@ test('a reply copied by the tool goes into the focused field of the active tab a
 });
 
 test('texts with quotes, backslashes, line breaks, "${" and a closing script tag arrive exactly', { skip }, async (t) => {
-  t.after(cleanUp);
-  const app = await launch(replyHome);
-  await replyPageShown(app);
+  const app = await launchOnReplyPage(t);
   await clickField(app, 'area');
   await leaveWindow(app);
   const texts = [
@@ -272,20 +277,16 @@ test('texts with quotes, backslashes, line breaks, "${" and a closing script tag
   // Each text goes in at the caret, which the previous insertion left at the end.
   let value = '';
   for (const text of texts) {
-    const mark = app.lines.length;
-    await toolCopies(text);
     value += text;
-    await consoleFrom(app, mark, valueLine('area', value));
+    const mark = await replyGoesIn(app, 'area', text, value);
     await consoleFrom(app, mark, '[QJ-DEBUG] insert result: {"ok":true,"tag":"TEXTAREA"}');
   }
 });
 
 test('the settings dialog stays on top of a tab that ends its wait, and no reply goes in while it is open', { skip }, async (t) => {
-  t.after(cleanUp);
+  const app = await launchOnReplyPage(t);
   const silent = await silentServer();
   t.after(() => silent.close());
-  const app = await launch(replyHome);
-  await replyPageShown(app);
   await activate(app);
 
   // A new tab loads a page that never finishes loading; the dialog is opened while the tab-strip
@@ -301,7 +302,7 @@ test('the settings dialog stays on top of a tab that ends its wait, and no reply
   await consoleFrom(app, typed, '[reply] title read', { timeout: 30000 });
   const other = await leaveWindow(app);
 
-  let mark = app.lines.length;
+  const mark = app.lines.length;
   await toolCopies('while the dialog is open');
   await lineFrom(app, mark, '[QJ-DEBUG] Clipboard event emitted');
   await consoleFrom(app, mark, '[QJ-DEBUG] skip: settings modal open');
@@ -318,15 +319,11 @@ test('the settings dialog stays on top of a tab that ends its wait, and no reply
   await waitForScreen(app, (file) => pixel(file, ...FIELD.text) === TEXT_FIELD_COLOUR, 'the tab to show again');
   await clickField(app, 'text');
   await leaveWindow(app);
-  mark = app.lines.length;
-  await toolCopies('after the dialog');
-  await consoleFrom(app, mark, valueLine('text', 'after the dialog'));
+  await replyGoesIn(app, 'text', 'after the dialog');
 });
 
 test('a copy in the application window long after it took the focus is not forwarded', { skip }, async (t) => {
-  t.after(cleanUp);
-  const app = await launch(replyHome);
-  await replyPageShown(app);
+  const app = await launchOnReplyPage(t);
   await clickField(app, 'text');
   await activate(app);
   // The grace window of 2000 ms after the window took the focus (before this point) has to be
@@ -346,31 +343,35 @@ test('a copy in the application window long after it took the focus is not forwa
 
   // A reply of the tool after it is inserted, and the field holds that reply alone.
   await leaveWindow(app);
-  mark = app.lines.length;
-  await toolCopies('from the tool');
-  await consoleFrom(app, mark, valueLine('text', 'from the tool'));
+  await replyGoesIn(app, 'text', 'from the tool');
 });
 
-test('with a password field focused the reply goes into the text field that had the focus last', { skip }, async (t) => {
-  t.after(cleanUp);
-  const app = await launch(replyHome);
-  await replyPageShown(app);
-  await clickField(app, 'text');
-  await clickField(app, 'secret');
-  await leaveWindow(app);
+// The reply goes into the field the page itself would type into, whatever had the focus before.
+for (const { name, clicked, field, text, page } of [
+  {
+    name: 'with a password field focused the reply goes into the text field that had the focus last',
+    clicked: ['text', 'secret'], field: 'text', text: 'not a password',
+    page: ['[reply] focus text', valueLine('text', 'not a password')],
+  },
+  {
+    name: 'a reply goes into the focused field inside a web component, not into the field focused before',
+    clicked: ['text', 'shadow'], field: 'shadow', text: 'into the component',
+    page: [valueLine('shadow', 'into the component')],
+  },
+]) {
+  test(name, { skip }, async (t) => {
+    const app = await launchOnReplyPage(t);
+    for (const clickedField of clicked) await clickField(app, clickedField);
+    await leaveWindow(app);
 
-  const mark = app.lines.length;
-  await toolCopies('not a password');
-  await consoleFrom(app, mark, valueLine('text', 'not a password'));
-  await consoleFrom(app, mark, '[QJ-DEBUG] insert result: {"ok":true,"tag":"INPUT"}');
-  const page = consoleTextsFrom(app, mark).filter((t) => t.startsWith('[reply]'));
-  assert.deepEqual(page, ['[reply] focus text', valueLine('text', 'not a password')]);
-});
+    const mark = await replyGoesIn(app, field, text);
+    await consoleFrom(app, mark, '[QJ-DEBUG] insert result: {"ok":true,"tag":"INPUT"}');
+    assert.deepEqual(consoleTextsFrom(app, mark).filter((line) => line.startsWith('[reply]')), page);
+  });
+}
 
 test('a tab whose web process ends comes back on its page, and the next reply goes in', { skip }, async (t) => {
-  t.after(cleanUp);
-  const app = await launch(replyHome);
-  await replyPageShown(app);
+  const app = await launchOnReplyPage(t);
 
   const mark = app.lines.length;
   process.kill(newestTabProcess(app), 'SIGKILL');
@@ -378,9 +379,7 @@ test('a tab whose web process ends comes back on its page, and the next reply go
   await consoleFrom(app, mark, '[reply] ready');
   await clickField(app, 'text');
   await leaveWindow(app);
-  const copied = app.lines.length;
-  await toolCopies('after the restart');
-  await consoleFrom(app, copied, valueLine('text', 'after the restart'));
+  await replyGoesIn(app, 'text', 'after the restart');
 });
 
 test('a tab whose web process ends again while it is reloaded stays without a page, and a reply reports it', { skip }, async (t) => {
@@ -419,48 +418,24 @@ test('a tab whose web process ends again while it is reloaded stays without a pa
 });
 
 test('a clipboard manager that takes a reply over does not insert it again, the tool copying it again does', { skip }, async (t) => {
-  t.after(cleanUp);
-  const app = await launch(replyHome);
-  await replyPageShown(app);
+  const app = await launchOnReplyPage(t);
   await clickField(app, 'text');
   await leaveWindow(app);
 
-  let mark = app.lines.length;
-  await toolCopies('REPLY');
-  await consoleFrom(app, mark, valueLine('text', 'REPLY'));
+  await replyGoesIn(app, 'text', 'REPLY');
 
   // Another program takes the clipboard with the same text, as a clipboard manager does when the
   // tool lets it go; the stand-in ends when it loses the clipboard.
-  mark = app.lines.length;
+  const mark = app.lines.length;
   plainCopy('REPLY');
   await lineFrom(app, mark, '[QJ-DEBUG] skip: same text taken over by another owner (clipboard manager)');
 
   // The tool copies the same reply once more: it goes in, after the first one and alone.
-  mark = app.lines.length;
-  await toolCopies('REPLY');
-  await consoleFrom(app, mark, valueLine('text', 'REPLYREPLY'));
-});
-
-test('a reply goes into the focused field inside a web component, not into the field focused before', { skip }, async (t) => {
-  t.after(cleanUp);
-  const app = await launch(replyHome);
-  await replyPageShown(app);
-  await clickField(app, 'text');
-  await clickField(app, 'shadow');
-  await leaveWindow(app);
-
-  const mark = app.lines.length;
-  await toolCopies('into the component');
-  await consoleFrom(app, mark, valueLine('shadow', 'into the component'));
-  await consoleFrom(app, mark, '[QJ-DEBUG] insert result: {"ok":true,"tag":"INPUT"}');
-  const page = consoleTextsFrom(app, mark).filter((text) => text.startsWith('[reply]'));
-  assert.deepEqual(page, [valueLine('shadow', 'into the component')]);
+  await replyGoesIn(app, 'text', 'REPLY', 'REPLYREPLY');
 });
 
 test('a tab page that floods the strip with insertion results gets one notification per insertion', { skip }, async (t) => {
-  t.after(cleanUp);
-  const app = await launch(replyHome);
-  await replyPageShown(app);
+  const app = await launchOnReplyPage(t);
   await activate(app);
   const notified = notifications().length;
   const bridgeNotes = () => notifications().slice(notified).filter((n) => n.summary.startsWith('QJ-Bridge'));

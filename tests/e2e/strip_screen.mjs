@@ -2,7 +2,7 @@
 // is, whether a tab page fills the viewport, whether the settings dialog is up, and where the
 // toolbar's controls are. Positions are in the window's logical pixels (GDK_SCALE 1 here).
 import { execFileSync } from 'node:child_process';
-import { screenshot, waitFor, windowGeometry, xdotool } from './harness.mjs';
+import { clickAt, screenshot, waitFor, windowGeometry, xdotool } from './harness.mjs';
 
 // Row through the toolbar's pills and round buttons, whatever the toolbar's height.
 export const STRIP_Y = 20;
@@ -121,6 +121,6 @@ export const controls = {
 // has one) can cover what the next screenshot looks at.
 export function click(windowId, [x, y]) {
   const rest = String(windowGeometry(windowId).height - 10);
-  xdotool('mousemove', '--window', windowId, String(x), String(y), 'click', '1');
+  clickAt(windowId, [x, y]);
   xdotool('mousemove', '--window', windowId, '10', rest);
 }

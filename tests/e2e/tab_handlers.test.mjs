@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } fro
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import {
-  servicesAvailable, launchHost, xdotool, windowName, notifications, notificationSince, waitFor, HTTP, NOTIFY_LOG,
+  servicesAvailable, launchHost, xdotool, activeWindow, clickAt, windowName, notifications, notificationSince, waitFor, HTTP, NOTIFY_LOG,
 } from './harness.mjs';
 
 const skip = !servicesAvailable() && 'needs the test services (run through scripts/run-tests.sh)';
@@ -29,15 +29,7 @@ async function openLinksTab(t) {
 
 function click(id, { x, y }) {
   xdotool('windowactivate', '--sync', id);
-  xdotool('mousemove', '--window', id, String(x), String(y), 'click', '1');
-}
-
-function activeWindow() {
-  try {
-    return xdotool('getactivewindow');
-  } catch {
-    return '';
-  }
+  clickAt(id, [x, y]);
 }
 
 function activeWindowName() {

@@ -14,37 +14,9 @@
 #include <glib-unix.h>
 #include <nlohmann/json.hpp>
 
-namespace {
+#include "introspection.h"  // INTROSPECTION_XML, generated from notifications.xml
 
-constexpr const char* INTROSPECTION_XML = R"XML(
-<node>
-  <interface name="org.freedesktop.Notifications">
-    <method name="Notify">
-      <arg type="s" name="app_name" direction="in"/>
-      <arg type="u" name="replaces_id" direction="in"/>
-      <arg type="s" name="app_icon" direction="in"/>
-      <arg type="s" name="summary" direction="in"/>
-      <arg type="s" name="body" direction="in"/>
-      <arg type="as" name="actions" direction="in"/>
-      <arg type="a{sv}" name="hints" direction="in"/>
-      <arg type="i" name="expire_timeout" direction="in"/>
-      <arg type="u" name="id" direction="out"/>
-    </method>
-    <method name="GetCapabilities">
-      <arg type="as" name="capabilities" direction="out"/>
-    </method>
-    <method name="GetServerInformation">
-      <arg type="s" name="name" direction="out"/>
-      <arg type="s" name="vendor" direction="out"/>
-      <arg type="s" name="version" direction="out"/>
-      <arg type="s" name="spec_version" direction="out"/>
-    </method>
-    <method name="CloseNotification">
-      <arg type="u" name="id" direction="in"/>
-    </method>
-  </interface>
-</node>
-)XML";
+namespace {
 
 struct Recorder {
     FILE* file = nullptr;

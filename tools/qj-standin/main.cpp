@@ -26,9 +26,12 @@
 #include <string_view>
 #include <vector>
 
+#include "selection_owner.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using orvane::selection_owner::intern;
 
 constexpr auto MAP_TIMEOUT = std::chrono::seconds(2);
 constexpr auto FOCUS_TIMEOUT = std::chrono::seconds(2);
@@ -77,14 +80,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
         return std::nullopt;
     }
     return options;
-}
-
-xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
 }
 
 std::optional<xcb_window_t> window_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
@@ -217,15 +212,7 @@ private:
         if (request.selection != m_atoms.clipboard || !store(request, property)) {
             property = XCB_ATOM_NONE;
         }
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = property;
-        xcb_send_event(m_c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-        xcb_flush(m_c);
+        orvane::selection_owner::notify_requestor(m_c, request, property);
     }
 
     bool store(const xcb_selection_request_event_t& request, xcb_atom_t property) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace orvane::bridge::x11 {
 namespace {
@@ -35,6 +36,23 @@ xcb_atom_t intern_atom(xcb_connection_t* c, std::string_view name) {
     const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data());
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool intern_atoms(xcb_connection_t* c, std::initializer_list<AtomName> atoms) {
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    cookies.reserve(atoms.size());
+    for (const AtomName& wanted : atoms) {
+        const auto length = static_cast<std::uint16_t>(wanted.name.size());
+        cookies.push_back(xcb_intern_atom(c, 0, length, wanted.name.data()));
+    }
+    bool complete = true;
+    auto cookie = cookies.begin();
+    for (const AtomName& wanted : atoms) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, *cookie++, nullptr));
+        *wanted.atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        complete = complete && *wanted.atom != XCB_ATOM_NONE;
+    }
+    return complete;
 }
 
 std::optional<Property> get_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,

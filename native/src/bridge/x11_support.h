@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,15 @@ std::optional<Display> open_display();
 
 // The atom of `name`, created when missing; XCB_ATOM_NONE when the server does not answer.
 xcb_atom_t intern_atom(xcb_connection_t* c, std::string_view name);
+
+struct AtomName {
+    xcb_atom_t* atom;
+    std::string_view name;
+};
+
+// Fills each atom by its name, created when missing, with all requests sent before the first
+// reply is awaited (one round trip). False when any is left XCB_ATOM_NONE (no answer).
+bool intern_atoms(xcb_connection_t* c, std::initializer_list<AtomName> atoms);
 
 struct Property {
     xcb_atom_t type = XCB_ATOM_NONE;

@@ -10,30 +10,17 @@ namespace {
 using nlohmann::json;
 
 std::string error_text(std::string_view command, std::string_view key, std::string_view reason) {
-    std::string text = "invalid args `";
-    text += key;
-    text += "` for command `";
-    text += command;
-    text += "`: ";
-    text += reason;
-    return text;
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
+           std::string(reason);
 }
 
 std::string missing_key_reason(std::string_view command, std::string_view key) {
-    std::string reason = "command ";
-    reason += command;
-    reason += " missing required key ";
-    reason += key;
-    return reason;
+    return "command " + std::string(command) + " missing required key " + std::string(key);
 }
 
 std::string bytes_payload_reason(std::string_view command, std::string_view key) {
-    std::string reason = "command ";
-    reason += command;
-    reason += " expected a value for key ";
-    reason += key;
-    reason += " but the IPC call used a bytes payload";
-    return reason;
+    return "command " + std::string(command) + " expected a value for key " + std::string(key) +
+           " but the IPC call used a bytes payload";
 }
 
 // Shortest text that reads back as the same double, always showing it is not an integer.
@@ -73,9 +60,7 @@ std::string found_text(const json& value) {
 }
 
 std::string type_reason(const json& value, std::string_view expected) {
-    std::string reason = "invalid type: " + found_text(value) + ", expected ";
-    reason += expected;
-    return reason;
+    return "invalid type: " + found_text(value) + ", expected " + std::string(expected);
 }
 
 // The JSON value under KEY, or the error text when the payload cannot give one.
@@ -96,6 +81,23 @@ const json* find_value(const Payload& payload, std::string_view command, std::st
     return nullptr;
 }
 
+// The value under KEY when IS_TYPE holds for it; EXPECTED names the type in the error.
+template <class T>
+ArgRead<T> read_typed_arg(const Payload& payload, std::string_view command, std::string_view key,
+                          bool (json::*is_type)() const noexcept, std::string_view expected) {
+    ArgRead<T> read;
+    const json* value = find_value(payload, command, key, read.error);
+    if (value == nullptr) {
+        return read;
+    }
+    if (!(value->*is_type)()) {
+        read.error = error_text(command, key, type_reason(*value, expected));
+        return read;
+    }
+    read.value = value->get<T>();
+    return read;
+}
+
 }  // namespace
 
 bool is_app_command(std::string_view name) {
@@ -104,32 +106,12 @@ bool is_app_command(std::string_view name) {
 
 ArgRead<std::string> read_string_arg(const Payload& payload, std::string_view command,
                                      std::string_view key) {
-    ArgRead<std::string> read;
-    const json* value = find_value(payload, command, key, read.error);
-    if (value == nullptr) {
-        return read;
-    }
-    if (!value->is_string()) {
-        read.error = error_text(command, key, type_reason(*value, "a string"));
-        return read;
-    }
-    read.value = value->get<std::string>();
-    return read;
+    return read_typed_arg<std::string>(payload, command, key, &json::is_string, "a string");
 }
 
 ArgRead<double> read_number_arg(const Payload& payload, std::string_view command,
                                 std::string_view key) {
-    ArgRead<double> read;
-    const json* value = find_value(payload, command, key, read.error);
-    if (value == nullptr) {
-        return read;
-    }
-    if (!value->is_number()) {
-        read.error = error_text(command, key, type_reason(*value, "f64"));
-        return read;
-    }
-    read.value = value->get<double>();
-    return read;
+    return read_typed_arg<double>(payload, command, key, &json::is_number, "f64");
 }
 
 ArgRead<double> read_coordinate_arg(const Payload& payload, std::string_view command,
@@ -148,56 +130,65 @@ ArgRead<double> read_coordinate_arg(const Payload& payload, std::string_view com
 
 namespace {
 
-// Reads one argument into OUT; false (with ERROR set) on the first fault.
-template <class T, class Reader>
-bool take(Reader reader, const Payload& payload, std::string_view command, std::string_view key,
-          T& out, std::string& error) {
-    ArgRead<T> read = reader(payload, command, key);
-    if (!read.value) {
-        error = std::move(read.error);
-        return false;
+// One argument of a command: its key, the reader that checks it and the field it fills.
+template <class Args, class T>
+struct Field {
+    std::string_view key;
+    ArgRead<T> (*read)(const Payload&, std::string_view, std::string_view);
+    T Args::*member;
+};
+
+template <class Args>
+Field<Args, std::string> string_field(std::string_view key, std::string Args::*member) {
+    return {key, read_string_arg, member};
+}
+
+template <class Args>
+Field<Args, double> coordinate_field(std::string_view key, double Args::*member) {
+    return {key, read_coordinate_arg, member};
+}
+
+// Reads the fields in their order; the first fault is the error.
+template <class Args, class... T>
+std::variant<Args, std::string> read_args(const Payload& payload, std::string_view command,
+                                          const Field<Args, T>&... fields) {
+    Args args;
+    std::string error;
+    const auto take = [&](const auto& field) {
+        auto read = field.read(payload, command, field.key);
+        if (!read.value) {
+            error = std::move(read.error);
+            return false;
+        }
+        args.*field.member = std::move(*read.value);
+        return true;
+    };
+    if ((take(fields) && ...)) {
+        return args;
     }
-    out = std::move(*read.value);
-    return true;
+    return error;
 }
 
 }  // namespace
 
 std::variant<CreateTabWebviewArgs, std::string> read_create_tab_webview_args(const Payload& payload) {
-    CreateTabWebviewArgs args;
-    std::string error;
-    const auto cmd = CREATE_TAB_WEBVIEW;
-    if (take(read_string_arg, payload, cmd, "label", args.label, error) &&
-        take(read_string_arg, payload, cmd, "url", args.url, error) &&
-        take(read_coordinate_arg, payload, cmd, "x", args.x, error) &&
-        take(read_coordinate_arg, payload, cmd, "y", args.y, error) &&
-        take(read_coordinate_arg, payload, cmd, "width", args.width, error) &&
-        take(read_coordinate_arg, payload, cmd, "height", args.height, error)) {
-        return args;
-    }
-    return error;
+    using A = CreateTabWebviewArgs;
+    return read_args(payload, CREATE_TAB_WEBVIEW, string_field("label", &A::label),
+                     string_field("url", &A::url), coordinate_field("x", &A::x),
+                     coordinate_field("y", &A::y), coordinate_field("width", &A::width),
+                     coordinate_field("height", &A::height));
 }
 
 std::variant<EvalInWebviewArgs, std::string> read_eval_in_webview_args(const Payload& payload) {
-    EvalInWebviewArgs args;
-    std::string error;
-    const auto cmd = EVAL_IN_WEBVIEW;
-    if (take(read_string_arg, payload, cmd, "label", args.label, error) &&
-        take(read_string_arg, payload, cmd, "js", args.js, error)) {
-        return args;
-    }
-    return error;
+    using A = EvalInWebviewArgs;
+    return read_args(payload, EVAL_IN_WEBVIEW, string_field("label", &A::label),
+                     string_field("js", &A::js));
 }
 
 std::variant<SendNotificationArgs, std::string> read_send_notification_args(const Payload& payload) {
-    SendNotificationArgs args;
-    std::string error;
-    const auto cmd = SEND_NOTIFICATION;
-    if (take(read_string_arg, payload, cmd, "title", args.title, error) &&
-        take(read_string_arg, payload, cmd, "body", args.body, error)) {
-        return args;
-    }
-    return error;
+    using A = SendNotificationArgs;
+    return read_args(payload, SEND_NOTIFICATION, string_field("title", &A::title),
+                     string_field("body", &A::body));
 }
 
 }  // namespace orvane

@@ -3,11 +3,7 @@
 namespace orvane {
 
 std::string notification_request_line(std::string_view title, std::string_view body) {
-    std::string line = "📬 收到通知请求: ";
-    line += title;
-    line += " - ";
-    line += body;
-    return line;
+    return "📬 收到通知请求: " + std::string(title) + " - " + std::string(body);
 }
 
 std::string_view notification_platform_line() {
@@ -23,9 +19,7 @@ std::string_view notification_success_line() {
 }
 
 std::string notification_failure_text(std::string_view error) {
-    std::string text = "❌ 通知发送失败: ";
-    text += error;
-    return text;
+    return "❌ 通知发送失败: " + std::string(error);
 }
 
 }  // namespace orvane

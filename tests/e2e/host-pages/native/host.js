@@ -43,11 +43,16 @@
     tick();
   }
 
-  // The strip's "check" button runs CHECK, for tests that need the host's view at a moment of
-  // their choosing (after a pop-up appeared, for example).
+  // A "check" button at the strip's top left that runs CHECK, for tests that need the host's
+  // view at a moment of their choosing (after a pop-up appeared, for example).
   function onCheck(check) {
+    const button = document.createElement('button');
+    button.id = 'check';
+    button.textContent = 'check';
+    button.style.cssText = 'position:absolute;left:0;top:0;width:120px;height:40px';
+    document.body.append(button);
     let n = 0;
-    document.getElementById('check').addEventListener('click', async () => {
+    button.addEventListener('click', async () => {
       n += 1;
       log('check', n, await check());
     });
