@@ -14,7 +14,10 @@ async function shoot(scheme) {
   const page = await context.newPage();
   await page.addInitScript({ content: env.initScript });
   await page.clock.install({ time: 1_700_000_000_000 });
-  await page.clock.pauseAt(1_700_000_000_000 + 1000);
+  // The installed clock runs on real time until it is paused, and pausing cannot go back: pause
+  // a day ahead, far beyond any delay between the two calls (no page is loaded yet, so the jump
+  // fires nothing).
+  await page.clock.pauseAt(1_700_000_000_000 + 86_400_000);
   await page.goto(`${env.baseUrl}/index.html?fake=${encodeURIComponent(JSON.stringify({ permissionGranted: true }))}`);
   const h = new PageHandle(page, () => context.close());
   const file = (name) => path.join(outdir, `${scheme}-${name}.png`);
