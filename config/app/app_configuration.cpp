@@ -42,7 +42,7 @@ AppConfiguration build_configuration() {
 }
 
 PackageIdentity build_package_identity() {
-    const auto version = parse_semantic_version(VERSION);
+    const auto version = semver::parse_semantic_version(VERSION);
     if (!version) throw std::runtime_error("the built-in version does not parse");
     return PackageIdentity{"Orvane", *version, "", "", "orvane-host"};
 }

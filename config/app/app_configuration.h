@@ -115,7 +115,7 @@ struct AppConfiguration {
 
 struct PackageIdentity {
     std::string name;
-    SemanticVersion version;
+    semver::SemanticVersion version;
     std::string authors;
     std::string description;
     std::string build_package_name;

@@ -1,6 +1,6 @@
 #include "config/permissions/capability.h"
 
-namespace orvane {
+namespace orvane::permissions {
 
 Capability default_capability() {
     Capability capability;
@@ -32,4 +32,4 @@ Capability default_capability() {
     return capability;
 }
 
-}  // namespace orvane
+}  // namespace orvane::permissions

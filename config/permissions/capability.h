@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane {
+namespace orvane::permissions {
 
 // A grant of permissions to pages, by origin and by window and web view label patterns.
 struct Capability {
@@ -18,4 +18,4 @@ struct Capability {
 // The application's only capability, "default": the tab-strip page's grants.
 Capability default_capability();
 
-}  // namespace orvane
+}  // namespace orvane::permissions

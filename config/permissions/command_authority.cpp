@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace orvane {
+namespace orvane::permissions {
 
 namespace {
 
@@ -16,9 +16,9 @@ bool origin_fits(const EntryOrigin& entry_origin, const CallOrigin& call) {
     return !call.local && std::get<RemoteOrigin>(entry_origin).address.matches(call.address);
 }
 
-bool any_matches(const std::vector<LabelPattern>& patterns, std::string_view label) {
+bool any_matches(const std::vector<pattern::LabelPattern>& patterns, std::string_view label) {
     return std::any_of(patterns.begin(), patterns.end(),
-                       [label](const LabelPattern& pattern) { return pattern.matches(label); });
+                       [label](const pattern::LabelPattern& pattern) { return pattern.matches(label); });
 }
 
 // Web view patterns are tested only against the web view's label, window patterns only
@@ -77,4 +77,4 @@ CommandCheck CommandAuthority::check(std::string_view command, std::string_view 
     return result;
 }
 
-}  // namespace orvane
+}  // namespace orvane::permissions

@@ -8,7 +8,7 @@
 #include "config/permissions/permission_manifests.h"
 #include "config/permissions/permission_table.h"
 
-namespace orvane {
+namespace orvane::permissions {
 
 // Scope data of the permission table, with room for values already worked out.
 struct ScopeStore {
@@ -64,4 +64,4 @@ private:
     bool m_has_app_manifest;
 };
 
-}  // namespace orvane
+}  // namespace orvane::permissions

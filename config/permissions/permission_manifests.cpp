@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace orvane {
+namespace orvane::permissions {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::string command_key(std::string_view group, std::string_view command) {
     return key;
 }
 
-}  // namespace orvane
+}  // namespace orvane::permissions

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane {
+namespace orvane::permissions {
 
 // A named permission of a command group: it allows or denies commands of that group.
 struct Permission {
@@ -48,4 +48,4 @@ PermissionManifests build_permission_manifests();
 // "|" and the command ("core:window" + "set_focus" -> "plugin:window|set_focus").
 std::string command_key(std::string_view group, std::string_view command);
 
-}  // namespace orvane
+}  // namespace orvane::permissions

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-namespace orvane {
+namespace orvane::permissions {
 
 namespace {
 
@@ -75,11 +75,11 @@ private:
     std::string m_error;
 };
 
-std::optional<std::vector<LabelPattern>> compile_all(const std::vector<std::string>& texts,
+std::optional<std::vector<pattern::LabelPattern>> compile_all(const std::vector<std::string>& texts,
                                                      std::string& error) {
-    std::vector<LabelPattern> patterns;
+    std::vector<pattern::LabelPattern> patterns;
     for (const std::string& text : texts) {
-        auto pattern = LabelPattern::compile(text);
+        auto pattern = pattern::LabelPattern::compile(text);
         if (!pattern) {
             error = "label pattern \"" + text + "\" does not compile";
             return std::nullopt;
@@ -120,4 +120,4 @@ Result<PermissionTable> build_permission_table(const Capability& capability, con
     return table;
 }
 
-}  // namespace orvane
+}  // namespace orvane::permissions

@@ -14,7 +14,7 @@
 #include "pattern/label_pattern.h"
 #include "result/result.h"
 
-namespace orvane {
+namespace orvane::permissions {
 
 // A page served from the shell's own asset address.
 struct LocalOrigin {
@@ -23,7 +23,7 @@ struct LocalOrigin {
 
 // Any other page, whose whole address must match the pattern.
 struct RemoteOrigin {
-    LabelPattern address;
+    pattern::LabelPattern address;
     bool operator==(const RemoteOrigin&) const = default;
 };
 
@@ -41,8 +41,8 @@ struct ScopeData {
 // One grant (or denial) of a command to the pages it names.
 struct PermissionEntry {
     EntryOrigin origin;
-    std::vector<LabelPattern> windows;   // matched against the hosting window's label
-    std::vector<LabelPattern> webviews;  // matched against the calling web view's label
+    std::vector<pattern::LabelPattern> windows;   // matched against the hosting window's label
+    std::vector<pattern::LabelPattern> webviews;  // matched against the calling web view's label
     std::optional<ScopeId> scope;        // into PermissionTable::command_scopes
 
     bool operator==(const PermissionEntry&) const = default;
@@ -64,4 +64,4 @@ struct PermissionTable {
 // a reference that names no permission, a cyclic set, or a label pattern that does not compile.
 Result<PermissionTable> build_permission_table(const Capability& capability, const PermissionManifests& manifests);
 
-}  // namespace orvane
+}  // namespace orvane::permissions

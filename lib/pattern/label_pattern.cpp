@@ -1,6 +1,6 @@
 #include "pattern/label_pattern.h"
 
-namespace orvane {
+namespace orvane::pattern {
 
 std::optional<LabelPattern> LabelPattern::compile(std::string_view text) {
     LabelPattern pattern;
@@ -45,4 +45,4 @@ bool LabelPattern::matches(std::string_view label) const {
     return true;
 }
 
-}  // namespace orvane
+}  // namespace orvane::pattern

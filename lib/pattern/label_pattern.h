@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane {
+namespace orvane::pattern {
 
 // A wildcard pattern for window and web view labels, compiled once.
 //
@@ -35,4 +35,4 @@ private:
     std::vector<std::string> m_runs;
 };
 
-}  // namespace orvane
+}  // namespace orvane::pattern

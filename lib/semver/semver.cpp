@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace orvane {
+namespace orvane::semver {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::string to_string(const SemanticVersion& version) {
     return out;
 }
 
-}  // namespace orvane
+}  // namespace orvane::semver

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane {
+namespace orvane::semver {
 
 // A semantic version (SemVer 2.0.0): MAJOR.MINOR.PATCH[-PRE.RELEASE][+BUILD.METADATA].
 struct SemanticVersion {
@@ -27,4 +27,4 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text);
 // The canonical text; parse_semantic_version(to_string(v)) == v.
 std::string to_string(const SemanticVersion& version);
 
-}  // namespace orvane
+}  // namespace orvane::semver

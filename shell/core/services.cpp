@@ -265,7 +265,7 @@ void connect_download(Runtime& runtime, ViewRecord& record, WebKitDownload* down
 
 void send_notification(const std::string& app_name, const std::string& title, const std::string& body,
                        std::function<void(Status)> done) {
-    send_desktop_notification(app_name, title, body, std::move(done));
+    notify::send_desktop_notification(app_name, title, body, std::move(done));
 }
 
 }  // namespace orvane::shell

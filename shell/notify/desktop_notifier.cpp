@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace orvane {
+namespace orvane::notify {
 namespace {
 
 constexpr const char* NOTIFY_SERVICE = "org.freedesktop.Notifications";
@@ -161,4 +161,4 @@ void send_desktop_notification(const std::string& app_name, const std::string& t
     NotifierThread::get().post(std::move(n));
 }
 
-}  // namespace orvane
+}  // namespace orvane::notify

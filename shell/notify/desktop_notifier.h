@@ -5,7 +5,7 @@
 
 #include "result/result.h"
 
-namespace orvane {
+namespace orvane::notify {
 
 // How long a notification may wait for the session bus, and then for the notification service
 // to answer.
@@ -22,4 +22,4 @@ using NotifyDone = std::function<void(Status outcome)>;
 void send_desktop_notification(const std::string& app_name, const std::string& title, const std::string& body,
                                NotifyDone done);
 
-}  // namespace orvane
+}  // namespace orvane::notify

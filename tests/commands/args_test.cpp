@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace orvane {
+namespace orvane::commands {
 namespace {
 
 using nlohmann::json;
@@ -155,4 +155,4 @@ TEST(ArgsTest, OnlyTheExactCommandNamesAreAppCommands) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::commands {
 namespace {
 
 std::string repeat(std::string_view unit, std::size_t times) {
@@ -77,4 +77,4 @@ TEST(DownloadNameTest, FinishedDownloadNotice) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::commands {
 namespace {
 
 TEST(NotificationLinesTest, RequestLineKeepsSeparatorForEmptyTexts) {
@@ -12,4 +12,4 @@ TEST(NotificationLinesTest, RequestLineKeepsSeparatorForEmptyTexts) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-namespace orvane {
+namespace orvane::notify {
 namespace {
 
 constexpr const char* BUS_CONFIG = R"XML(<!DOCTYPE busconfig PUBLIC
@@ -224,4 +224,4 @@ TEST_F(NotifierTest, AServerThatNeverAnswersHoldsNoCaller) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::notify

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::pattern {
 namespace {
 
 struct MatchCase {
@@ -73,4 +73,4 @@ TEST(LabelPattern, ManyStarsAgainstLongLabelFinish) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::pattern

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::permissions {
 namespace {
 
 const char* const TAB_LABEL = "tab-3b1f5c2e-9a7d-4e61-8c0f-2d4b6a8e1f03";
@@ -95,7 +95,7 @@ TEST(CommandAuthority, TakesTheTablesOverUnchanged) {
     EXPECT_FALSE(authority.has_app_manifest());
 }
 
-LabelPattern pattern(const char* text) { return LabelPattern::compile(text).value(); }
+pattern::LabelPattern pattern(const char* text) { return pattern::LabelPattern::compile(text).value(); }
 
 // Entry kinds the built-in table does not use: remote origins, web view patterns, denials.
 TEST(CommandAuthority, RemoteOriginsWebviewPatternsAndDenials) {
@@ -130,4 +130,4 @@ TEST(CommandAuthority, RemoteOriginsWebviewPatternsAndDenials) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::permissions

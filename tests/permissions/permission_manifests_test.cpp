@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::permissions {
 namespace {
 
 using ::testing::ElementsAre;
@@ -204,4 +204,4 @@ TEST(PermissionManifests, CommandKeys) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::permissions

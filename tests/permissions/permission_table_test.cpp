@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::permissions {
 namespace {
 
 using ::testing::ElementsAre;
@@ -147,4 +147,4 @@ TEST(PermissionTable, UnresolvableCapabilityIsAnError) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::permissions

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::semver {
 namespace {
 
 struct ValidCase {
@@ -69,4 +69,4 @@ TEST(SemanticVersion, RefusesMalformedVersions) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::semver

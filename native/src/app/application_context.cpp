@@ -20,11 +20,12 @@ ApplicationContext build_context(assets::AssetTable table) {
     config::AppConfiguration configuration = config::build_configuration();
     auto asset_table = std::make_unique<assets::AssetTable>(std::move(table));
     config::PackageIdentity identity = config::build_package_identity();
-    PermissionManifests manifests = build_permission_manifests();
-    Result<PermissionTable> permission_table = build_permission_table(default_capability(), manifests);
+    permissions::PermissionManifests manifests = permissions::build_permission_manifests();
+    Result<permissions::PermissionTable> permission_table =
+        permissions::build_permission_table(permissions::default_capability(), manifests);
     if (!permission_table) throw std::runtime_error("the permission table failed: " + permission_table.error());
     const bool has_app_manifest = false;
-    CommandAuthority authority(std::move(manifests), std::move(permission_table).value(), has_app_manifest);
+    permissions::CommandAuthority authority(std::move(manifests), std::move(permission_table).value(), has_app_manifest);
 
     return ApplicationContext{
         std::move(configuration),

@@ -21,7 +21,7 @@ struct ApplicationContext {
     std::optional<shell::IconImage> default_window_icon;
     std::optional<std::vector<std::uint8_t>> app_icon;
     config::PackageIdentity package_identity;
-    CommandAuthority command_authority;
+    permissions::CommandAuthority command_authority;
     // The page-side API scripts: core, dialog service, notification service.
     std::optional<std::vector<std::string_view>> page_api_scripts;
 };

@@ -42,15 +42,15 @@ Status from_tab_strip_page(const shell::PageCall& call) {
     return fail("the command " + call.name + " is accepted only from the application's tab-strip page");
 }
 
-shell::CallGate service_gate(std::shared_ptr<const CommandAuthority> authority) {
+shell::CallGate service_gate(std::shared_ptr<const permissions::CommandAuthority> authority) {
     return [authority = std::move(authority)](const shell::PageCall& call) -> Status {
         if (is_tab_page_emit(call)) return tab_event_payload_bounded(call);
         const shell::CallerIdentity& caller = call.caller;
-        const CallOrigin origin =
-            caller.origin == shell::Origin::Local ? CallOrigin::local_page() : CallOrigin::remote_page(caller.url);
-        const CommandCheck check = authority->check(call.name, caller.window_label, caller.webview_label, origin);
-        if (check.verdict == CommandVerdict::Allowed) return {};
-        if (check.verdict == CommandVerdict::Refused) return fail(check.refusal);
+        const permissions::CallOrigin origin =
+            caller.origin == shell::Origin::Local ? permissions::CallOrigin::local_page() : permissions::CallOrigin::remote_page(caller.url);
+        const permissions::CommandCheck check = authority->check(call.name, caller.window_label, caller.webview_label, origin);
+        if (check.verdict == permissions::CommandVerdict::Allowed) return {};
+        if (check.verdict == permissions::CommandVerdict::Refused) return fail(check.refusal);
         return fail("Command " + call.name + " not allowed by ACL");
     };
 }

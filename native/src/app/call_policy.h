@@ -31,6 +31,6 @@ Status from_tab_strip_page(const shell::PageCall& call);
 
 // Gate of the shell's built-in commands: a tab page's own events (within the payload bound), else
 // what the command authority (permission table and manifests) grants the caller.
-shell::CallGate service_gate(std::shared_ptr<const CommandAuthority> authority);
+shell::CallGate service_gate(std::shared_ptr<const permissions::CommandAuthority> authority);
 
 }  // namespace orvane::app

@@ -12,6 +12,9 @@
 
 namespace orvane::app {
 
+// The page commands read their arguments and word their lines with the commands library.
+using namespace commands;
+
 namespace {
 
 Payload payload_of(const shell::PageCall& call) {
@@ -39,7 +42,7 @@ void create_tab_webview(const shell::PageCall& call) {
     spec.y = args.y;
     spec.width = args.width;
     spec.height = args.height;
-    spec.init_scripts = {std::string(MEDIA_FIX_SCRIPT)};
+    spec.init_scripts = {std::string(scripts::MEDIA_FIX_SCRIPT)};
     spec.on_download = on_tab_download;
     spec.on_new_window = on_tab_new_window;
     spec.on_process_ended = on_tab_process_ended;

@@ -42,7 +42,7 @@ Result<shell::ShellInputs> shell_inputs_of(ApplicationContext context) {
     inputs.asset_table = std::move(context.asset_table);
     inputs.window_icon = context.default_window_icon;
     inputs.service_gate =
-        service_gate(std::make_shared<const CommandAuthority>(std::move(context.command_authority)));
+        service_gate(std::make_shared<const permissions::CommandAuthority>(std::move(context.command_authority)));
     return inputs;
 }
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::commands {
 namespace {
 
 using nlohmann::json;
@@ -191,4 +191,4 @@ std::variant<SendNotificationArgs, std::string> read_send_notification_args(cons
                      string_field("body", &A::body));
 }
 
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -28,7 +28,7 @@
 
 #include "commands/payload.h"
 
-namespace orvane {
+namespace orvane::commands {
 
 inline constexpr std::string_view CREATE_TAB_WEBVIEW = "create_tab_webview";
 inline constexpr std::string_view EVAL_IN_WEBVIEW = "eval_in_webview";
@@ -79,4 +79,4 @@ std::variant<CreateTabWebviewArgs, std::string> read_create_tab_webview_args(con
 std::variant<EvalInWebviewArgs, std::string> read_eval_in_webview_args(const Payload& payload);
 std::variant<SendNotificationArgs, std::string> read_send_notification_args(const Payload& payload);
 
-}  // namespace orvane
+}  // namespace orvane::commands

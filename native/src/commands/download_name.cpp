@@ -7,7 +7,7 @@
 
 #include "text/utf.h"
 
-namespace orvane {
+namespace orvane::commands {
 namespace {
 
 constexpr std::string_view REQUESTED_FALLBACK = "download";
@@ -109,4 +109,4 @@ DownloadNotice finished_download_notice(std::optional<std::string_view> final_pa
     return {"下载失败", name + " 未能保存"};
 }
 
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane {
+namespace orvane::commands {
 
 // The most Unicode scalar values a cleaned file name keeps.
 inline constexpr std::size_t DOWNLOAD_NAME_MAX_CHARS = 200;
@@ -33,4 +33,4 @@ struct DownloadNotice {
 // complete, or has no final path, is named "文件".
 DownloadNotice finished_download_notice(std::optional<std::string_view> final_path, bool completed);
 
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -1,6 +1,6 @@
 #include "commands/notification_lines.h"
 
-namespace orvane {
+namespace orvane::commands {
 
 std::string notification_request_line(std::string_view title, std::string_view body) {
     return "📬 收到通知请求: " + std::string(title) + " - " + std::string(body);
@@ -22,4 +22,4 @@ std::string notification_failure_text(std::string_view error) {
     return "❌ 通知发送失败: " + std::string(error);
 }
 
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane {
+namespace orvane::commands {
 
 // "📬 收到通知请求: " + title + " - " + body
 std::string notification_request_line(std::string_view title, std::string_view body);
@@ -19,4 +19,4 @@ std::string_view notification_success_line();
 // "❌ 通知发送失败: " + error; written as a line and also answered to the page as the error.
 std::string notification_failure_text(std::string_view error);
 
-}  // namespace orvane
+}  // namespace orvane::commands

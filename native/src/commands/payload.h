@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace orvane {
+namespace orvane::commands {
 
 // A page call may carry raw bytes instead of JSON; commands only accept JSON objects.
 struct BytesPayload {
@@ -16,4 +16,4 @@ struct BytesPayload {
 // The arguments of one page call as the shell received them.
 using Payload = std::variant<nlohmann::json, BytesPayload>;
 
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace orvane {
+namespace orvane::scripts {
 
 // The initialisation script of every tab web view, run at document start in the top frame
 // after the shell's own scripts. It re-sources same-origin audio and video files through
@@ -11,4 +11,4 @@ namespace orvane {
 // src/injected/media_fix.js; the build packs the bundled text in here.
 extern const std::string_view MEDIA_FIX_SCRIPT;
 
-}  // namespace orvane
+}  // namespace orvane::scripts

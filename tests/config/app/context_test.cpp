@@ -66,7 +66,7 @@ TEST(Configuration, IdentityWindowAndSecurity) {
 TEST(PackageIdentity, VersionIsParsed) {
     const config::PackageIdentity p = config::build_package_identity();
     EXPECT_EQ(p.name, "Orvane");
-    EXPECT_EQ(p.version, (SemanticVersion{0, 1, 0, {}, {}}));
+    EXPECT_EQ(p.version, (semver::SemanticVersion{0, 1, 0, {}, {}}));
     EXPECT_EQ(p.authors, "");
     EXPECT_EQ(p.description, "");
     EXPECT_FALSE(p.build_package_name.empty());

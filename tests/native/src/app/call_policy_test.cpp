@@ -39,7 +39,7 @@ TEST(CallPolicy, ApplicationCommandsFromTheTabStripPageOnly) {
 // The built-in commands' gate over the application's real permission data.
 TEST(CallPolicy, BuiltInCommandsByTabEventsThenTheAuthority) {
     const app::ApplicationContext context = app::build_context(assets::AssetTable{});
-    const shell::CallGate gate = app::service_gate(std::make_shared<const CommandAuthority>(context.command_authority));
+    const shell::CallGate gate = app::service_gate(std::make_shared<const permissions::CommandAuthority>(context.command_authority));
     const auto emit = [](const std::string& view, const std::string& event, nlohmann::json payload) {
         return call_of("plugin:event|emit", view, Origin::Remote, {{"event", event}, {"payload", std::move(payload)}});
     };
