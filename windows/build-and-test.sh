@@ -82,8 +82,7 @@ ensure_display() {
 build_programs() {
   mkdir -p "$bin"
   local flags=(-std=c++20 -O2 -DUNICODE -D_UNICODE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-               -Wno-sign-conversion -Werror -static -I "$root/native/src/win32"
-               -I "$root/native/src" -I "$root/lib" -I "$root/tests/windows")
+               -Wno-sign-conversion -Werror -static -I "$root")
   "$WINDRES" -I "$root/windows" "$root/windows/orvane.rc" -O coff -o "$build/orvane.res.o"
   "$CXX" "${flags[@]}" "$root/tests/windows/win32_readers_test.cpp" \
     "$root"/native/src/win32/*.cpp "$root/lib/text/utf.cpp" -o "$bin/Win32ReadersTest.EXE" &

@@ -14,7 +14,7 @@ bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
 mkdir -p "$CORPUS"
 clang++-14 -std=c++20 -O1 -g -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ilib bench/url/fuzz_url.cpp lib/url/*.cpp lib/text/*.cpp -licuuc -o "$WORK/fuzz_url"
+  -I. bench/url/fuzz_url.cpp lib/url/*.cpp lib/text/*.cpp -licuuc -o "$WORK/fuzz_url"
 
 # Seed the corpus with the conformance inputs the first time.
 if [ -z "$(ls -A "$CORPUS")" ] && [ -f "$DATA" ] && command -v python3 >/dev/null; then

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "url/url.h"
+#include "lib/url/url.h"
 
 namespace {
 

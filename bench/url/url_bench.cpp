@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "url/url.h"
+#include "lib/url/url.h"
 
 namespace {
 

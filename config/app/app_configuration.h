@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "semver/semver.h"
-#include "url/url.h"
+#include "lib/semver/semver.h"
+#include "lib/url/url.h"
 
 namespace orvane::config {
 

@@ -11,8 +11,8 @@
 
 #include "config/permissions/capability.h"
 #include "config/permissions/permission_manifests.h"
-#include "pattern/label_pattern.h"
-#include "result/result.h"
+#include "lib/pattern/label_pattern.h"
+#include "lib/result/result.h"
 
 namespace orvane::permissions {
 

@@ -1,4 +1,4 @@
-#include "semver/semver.h"
+#include "lib/semver/semver.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "text/utf.h"
+#include "lib/text/utf.h"
 
 namespace orvane::text {
 namespace {

@@ -1,9 +1,9 @@
-#include "url/encoding.h"
+#include "lib/url/encoding.h"
 
 #include <array>
 #include <cstdint>
 
-#include "text/utf.h"
+#include "lib/text/utf.h"
 
 namespace orvane::url::detail {
 

@@ -1,11 +1,11 @@
-#include "url/host.h"
+#include "lib/url/host.h"
 
 #include <algorithm>
 
-#include "text/utf.h"
-#include "url/encoding.h"
-#include "url/idna.h"
-#include "url/ip_address.h"
+#include "lib/text/utf.h"
+#include "lib/url/encoding.h"
+#include "lib/url/idna.h"
+#include "lib/url/ip_address.h"
 
 namespace orvane::url::detail {
 

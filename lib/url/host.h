@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "url/url.h"
+#include "lib/url/url.h"
 
 namespace orvane::url::detail {
 

@@ -1,4 +1,4 @@
-#include "url/idna.h"
+#include "lib/url/idna.h"
 
 #include <unicode/uidna.h>
 

@@ -1,8 +1,8 @@
-#include "url/ip_address.h"
+#include "lib/url/ip_address.h"
 
 #include <vector>
 
-#include "url/encoding.h"
+#include "lib/url/encoding.h"
 
 namespace orvane::url::detail {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "text/utf.h"
-#include "url/encoding.h"
-#include "url/host.h"
-#include "url/scheme.h"
-#include "url/url.h"
+#include "lib/text/utf.h"
+#include "lib/url/encoding.h"
+#include "lib/url/host.h"
+#include "lib/url/scheme.h"
+#include "lib/url/url.h"
 
 namespace orvane::url {
 

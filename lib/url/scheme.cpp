@@ -1,4 +1,4 @@
-#include "url/scheme.h"
+#include "lib/url/scheme.h"
 
 namespace orvane::url::detail {
 

@@ -1,6 +1,6 @@
-#include "url/url.h"
+#include "lib/url/url.h"
 
-#include "url/scheme.h"
+#include "lib/url/scheme.h"
 
 namespace orvane::url {
 

@@ -1,4 +1,4 @@
-#include "assets/asset_table.h"
+#include "shell/assets/asset_table.h"
 
 #include <brotli/decode.h>
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/shell.h"
+#include "shell/core/shell.h"
 
 namespace orvane::shell {
 

@@ -1,4 +1,4 @@
-#include "core/engine_environment.h"
+#include "shell/core/engine_environment.h"
 
 #include <glib.h>
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <future>
 
-#include "core/runtime.h"
+#include "shell/core/runtime.h"
 
 namespace orvane::shell {
 

@@ -1,4 +1,4 @@
-#include "core/message.h"
+#include "shell/core/message.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
-#include "core/page_channel.h"
+#include "shell/core/page_channel.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "core/channel_protocol.h"
+#include "shell/core/channel_protocol.h"
 
 namespace orvane::shell {
 

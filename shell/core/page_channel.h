@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "result/result.h"
+#include "lib/result/result.h"
 
 namespace orvane::shell {
 

@@ -1,7 +1,7 @@
-#include "core/responder.h"
+#include "shell/core/responder.h"
 
-#include "core/channel_protocol.h"
-#include "core/runtime.h"
+#include "shell/core/channel_protocol.h"
+#include "shell/core/runtime.h"
 
 namespace orvane::shell {
 

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "core/shell.h"
+#include "shell/core/shell.h"
 
 namespace orvane::shell {
 

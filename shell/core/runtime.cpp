@@ -1,4 +1,4 @@
-#include "core/runtime.h"
+#include "shell/core/runtime.h"
 
 #include <gio/gio.h>
 
@@ -6,17 +6,17 @@
 #include <filesystem>
 #include <thread>
 
-#include "assets/asset_table.h"
-#include "core/channel_protocol.h"
-#include "core/engine_environment.h"
-#include "core/message.h"
-#include "core/page_scripts.h"
-#include "core/responder.h"
-#include "core/services.h"
-#include "core/web_process.h"
-#include "url/url.h"
+#include "shell/assets/asset_table.h"
+#include "shell/core/channel_protocol.h"
+#include "shell/core/engine_environment.h"
+#include "shell/core/message.h"
+#include "shell/core/page_scripts.h"
+#include "shell/core/responder.h"
+#include "shell/core/services.h"
+#include "shell/core/web_process.h"
+#include "lib/url/url.h"
 #ifdef ORVANE_TEST_BUILD
-#include "core/test_seams.h"
+#include "shell/core/test_seams.h"
 #endif
 
 namespace orvane::shell {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/call_registry.h"
-#include "core/page_channel.h"
-#include "core/shell.h"
+#include "shell/core/call_registry.h"
+#include "shell/core/page_channel.h"
+#include "shell/core/shell.h"
 
 namespace orvane::shell {
 

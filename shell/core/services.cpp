@@ -1,12 +1,12 @@
-#include "core/services.h"
+#include "shell/core/services.h"
 
 #include <cmath>
 #include <filesystem>
 
-#include "core/call_args.h"
-#include "core/call_registry.h"
-#include "core/runtime.h"
-#include "notify/desktop_notifier.h"
+#include "shell/core/call_args.h"
+#include "shell/core/call_registry.h"
+#include "shell/core/runtime.h"
+#include "shell/notify/desktop_notifier.h"
 
 namespace orvane::shell {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/shell.h"
+#include "shell/core/shell.h"
 
 namespace orvane::shell {
 

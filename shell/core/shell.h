@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "result/result.h"
+#include "lib/result/result.h"
 
 namespace orvane::assets {
 struct AssetTable;

@@ -1,4 +1,4 @@
-#include "core/test_seams.h"
+#include "shell/core/test_seams.h"
 
 #include <cstdio>
 #include <string_view>

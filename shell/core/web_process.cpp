@@ -1,8 +1,8 @@
-#include "core/web_process.h"
+#include "shell/core/web_process.h"
 
 #include <string>
 
-#include "core/runtime.h"
+#include "shell/core/runtime.h"
 
 namespace orvane::shell {
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/channel_protocol.h"
+#include "shell/core/channel_protocol.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "notify/desktop_notifier.h"
+#include "shell/notify/desktop_notifier.h"
 
 #include <gio/gio.h>
 

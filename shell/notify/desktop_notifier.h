@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "result/result.h"
+#include "lib/result/result.h"
 
 namespace orvane::notify {
 

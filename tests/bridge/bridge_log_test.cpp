@@ -1,4 +1,4 @@
-#include "bridge/bridge_log.h"
+#include "native/src/bridge/bridge_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <future>
 #include <map>
 
-#include "test_support.h"
+#include "tests/bridge/test_support.h"
 
 namespace orvane::bridge {
 namespace {

@@ -1,4 +1,4 @@
-#include "bridge/clipboard_monitor.h"
+#include "native/src/bridge/clipboard_monitor.h"
 
 #include <gtest/gtest.h>
 

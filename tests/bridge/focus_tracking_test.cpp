@@ -1,8 +1,8 @@
-#include "bridge/focus_tracking.h"
+#include "native/src/bridge/focus_tracking.h"
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/bridge/test_support.h"
 
 namespace orvane::bridge {
 namespace {

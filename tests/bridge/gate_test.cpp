@@ -1,4 +1,4 @@
-#include "bridge/gate.h"
+#include "native/src/bridge/gate.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "selection_owner.h"
+#include "tools/qj-standin/selection_owner.h"
 
 namespace orvane::bridge::testing {
 

@@ -1,4 +1,4 @@
-#include "bridge/process_name.h"
+#include "native/src/bridge/process_name.h"
 
 #include <gtest/gtest.h>
 

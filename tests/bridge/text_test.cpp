@@ -1,4 +1,4 @@
-#include "bridge/text.h"
+#include "native/src/bridge/text.h"
 
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>

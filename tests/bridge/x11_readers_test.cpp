@@ -14,9 +14,9 @@
 #include <functional>
 #include <thread>
 
-#include "bridge/platform_readers.h"
-#include "hostile_clipboard_owner.h"
-#include "test_support.h"
+#include "native/src/bridge/platform_readers.h"
+#include "tests/bridge/hostile_clipboard_owner.h"
+#include "tests/bridge/test_support.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "commands/args.h"
+#include "native/src/commands/args.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/download_name.h"
+#include "native/src/commands/download_name.h"
 
 #include <gtest/gtest.h>
 

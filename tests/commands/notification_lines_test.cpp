@@ -1,4 +1,4 @@
-#include "commands/notification_lines.h"
+#include "native/src/commands/notification_lines.h"
 
 #include <gtest/gtest.h>
 

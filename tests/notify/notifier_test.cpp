@@ -1,7 +1,7 @@
 // Runs the notifier against a private session bus of its own (never the desktop's or the
 // test run's shared bus), with the recording notification service as the server.
 
-#include "notify/desktop_notifier.h"
+#include "shell/notify/desktop_notifier.h"
 
 #include <chrono>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "pattern/label_pattern.h"
+#include "lib/pattern/label_pattern.h"
 
 #include <string>
 

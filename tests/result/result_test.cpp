@@ -1,4 +1,4 @@
-#include "result/result.h"
+#include "lib/result/result.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The conversions every reader of outside text goes through: they never fail, and each piece
 // of ill-formed input becomes exactly one U+FFFD.
-#include "text/utf.h"
+#include "lib/text/utf.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "url/url.h"
+#include "lib/url/url.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "url/url.h"
+#include "lib/url/url.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <thread>
 
-#include "check.h"
-#include "bridge/platform_readers.h"
+#include "tests/windows/check.h"
+#include "native/src/bridge/platform_readers.h"
 
 namespace {
 

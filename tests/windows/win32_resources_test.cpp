@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "tests/windows/check.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "executable_name.h"
-#include "text/utf.h"
-#include "unicode_lower.h"
+#include "native/src/win32/executable_name.h"
+#include "lib/text/utf.h"
+#include "native/src/win32/unicode_lower.h"
 
 namespace orvane::bridge {
 namespace {

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "selection_owner.h"
+#include "tools/qj-standin/selection_owner.h"
 
 namespace {
 

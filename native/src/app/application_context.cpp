@@ -1,9 +1,9 @@
-#include "app/application_context.h"
+#include "native/src/app/application_context.h"
 
 #include <stdexcept>
 
 #include "config/embedded/embedded_assets.h"
-#include "core/page_scripts.h"
+#include "shell/core/page_scripts.h"
 
 namespace orvane::app {
 

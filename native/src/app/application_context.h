@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/asset_table.h"
+#include "shell/assets/asset_table.h"
 #include "config/app/app_configuration.h"
 #include "config/permissions/command_authority.h"
-#include "core/shell.h"
+#include "shell/core/shell.h"
 
 namespace orvane::app {
 

@@ -3,10 +3,10 @@
 #include <system_error>
 #include <thread>
 
-#include "app/commands.h"
-#include "app/startup.h"
-#include "bridge/clipboard_monitor.h"
-#include "bridge/focus_tracking.h"
+#include "native/src/app/commands.h"
+#include "native/src/app/startup.h"
+#include "native/src/bridge/clipboard_monitor.h"
+#include "native/src/bridge/focus_tracking.h"
 
 namespace orvane::app {
 

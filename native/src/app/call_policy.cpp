@@ -1,4 +1,4 @@
-#include "app/call_policy.h"
+#include "native/src/app/call_policy.h"
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "config/permissions/command_authority.h"
-#include "core/shell.h"
+#include "shell/core/shell.h"
 
 namespace orvane::app {
 

@@ -1,14 +1,14 @@
-#include "app/commands.h"
+#include "native/src/app/commands.h"
 
-#include "app/call_policy.h"
+#include "native/src/app/call_policy.h"
 
 #include <cstdio>
 
-#include "commands/args.h"
-#include "commands/download_name.h"
-#include "commands/notification_lines.h"
-#include "scripts/media_fix_script.h"
-#include "url/url.h"
+#include "native/src/commands/args.h"
+#include "native/src/commands/download_name.h"
+#include "native/src/commands/notification_lines.h"
+#include "native/src/scripts/media_fix_script.h"
+#include "lib/url/url.h"
 
 namespace orvane::app {
 

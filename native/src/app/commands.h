@@ -1,7 +1,7 @@
 #pragma once
 // The application's page commands and the tab web views' handlers.
 
-#include "core/shell.h"
+#include "shell/core/shell.h"
 
 namespace orvane::app {
 

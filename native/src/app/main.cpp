@@ -1,6 +1,6 @@
-#include "app/standard_descriptors.h"
-#include "app/startup.h"
-#include "bridge/bridge_log.h"
+#include "native/src/app/standard_descriptors.h"
+#include "native/src/app/startup.h"
+#include "native/src/bridge/bridge_log.h"
 
 int main() {
     // Before anything opens a descriptor: a closed standard output would otherwise be taken by

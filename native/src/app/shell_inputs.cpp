@@ -1,9 +1,9 @@
-#include "app/shell_inputs.h"
+#include "native/src/app/shell_inputs.h"
 
 #include <memory>
 #include <utility>
 
-#include "app/call_policy.h"
+#include "native/src/app/call_policy.h"
 
 namespace orvane::app {
 

@@ -2,8 +2,8 @@
 // What the shell takes from the application: the application context turned into the shell's
 // inputs, with the application's rules for who may call what.
 
-#include "app/application_context.h"
-#include "core/shell.h"
+#include "native/src/app/application_context.h"
+#include "shell/core/shell.h"
 
 namespace orvane::app {
 

@@ -1,6 +1,6 @@
-#include "app/startup.h"
+#include "native/src/app/startup.h"
 
-#include "app/shell_inputs.h"
+#include "native/src/app/shell_inputs.h"
 
 #include <pthread.h>
 

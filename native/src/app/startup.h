@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "app/application_context.h"
-#include "core/shell.h"
+#include "native/src/app/application_context.h"
+#include "shell/core/shell.h"
 
 namespace orvane::app {
 

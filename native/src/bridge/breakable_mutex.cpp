@@ -1,4 +1,4 @@
-#include "bridge/breakable_mutex.h"
+#include "native/src/bridge/breakable_mutex.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "bridge/bridge_log.h"
+#include "native/src/bridge/bridge_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "bridge/text.h"
+#include "native/src/bridge/text.h"
 
 namespace orvane::bridge {
 

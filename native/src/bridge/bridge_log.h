@@ -3,7 +3,7 @@
 // Nothing is kept between calls and no failure ever reaches the caller.
 #pragma once
 
-#include "bridge/breakable_mutex.h"
+#include "native/src/bridge/breakable_mutex.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "bridge/clipboard_monitor.h"
+#include "native/src/bridge/clipboard_monitor.h"
 
 #include <thread>
 
-#include "bridge/bridge_log.h"
-#include "bridge/gate.h"
-#include "bridge/platform_readers.h"
-#include "bridge/text.h"
+#include "native/src/bridge/bridge_log.h"
+#include "native/src/bridge/gate.h"
+#include "native/src/bridge/platform_readers.h"
+#include "native/src/bridge/text.h"
 
 namespace orvane::bridge {
 namespace {

@@ -13,10 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/focus_tracking.h"
-#include "bridge/monotonic.h"
-#include "bridge/platform_readers.h"
-#include "bridge/take_over.h"
+#include "native/src/bridge/focus_tracking.h"
+#include "native/src/bridge/monotonic.h"
+#include "native/src/bridge/platform_readers.h"
+#include "native/src/bridge/take_over.h"
 
 namespace orvane::bridge {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/platform_readers.h"
-#include "bridge/x11_process.h"
-#include "bridge/x11_support.h"
+#include "native/src/bridge/platform_readers.h"
+#include "native/src/bridge/x11_process.h"
+#include "native/src/bridge/x11_support.h"
 
 namespace orvane::bridge {
 namespace {

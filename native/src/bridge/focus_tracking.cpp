@@ -1,8 +1,8 @@
-#include "bridge/focus_tracking.h"
+#include "native/src/bridge/focus_tracking.h"
 
 #include <string>
 
-#include "bridge/bridge_log.h"
+#include "native/src/bridge/bridge_log.h"
 
 namespace orvane::bridge {
 

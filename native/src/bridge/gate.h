@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/monotonic.h"
+#include "native/src/bridge/monotonic.h"
 
 namespace orvane::bridge {
 

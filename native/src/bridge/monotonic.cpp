@@ -1,4 +1,4 @@
-#include "bridge/monotonic.h"
+#include "native/src/bridge/monotonic.h"
 
 #include <time.h>
 

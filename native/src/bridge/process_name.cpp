@@ -1,6 +1,6 @@
-#include "bridge/process_name.h"
+#include "native/src/bridge/process_name.h"
 
-#include "bridge/text.h"
+#include "native/src/bridge/text.h"
 
 namespace orvane::bridge {
 namespace {

@@ -1,8 +1,8 @@
-#include "bridge/take_over.h"
+#include "native/src/bridge/take_over.h"
 
 #include <algorithm>
 
-#include "bridge/gate.h"
+#include "native/src/bridge/gate.h"
 
 namespace orvane::bridge {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/platform_readers.h"
+#include "native/src/bridge/platform_readers.h"
 
 namespace orvane::bridge {
 

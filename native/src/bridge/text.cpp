@@ -1,4 +1,4 @@
-#include "bridge/text.h"
+#include "native/src/bridge/text.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/utf.h"
+#include "lib/text/utf.h"
 
 namespace orvane::bridge {
 

@@ -1,4 +1,4 @@
-#include "bridge/x11_process.h"
+#include "native/src/bridge/x11_process.h"
 
 #include <xcb/res.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "bridge/process_name.h"
+#include "native/src/bridge/process_name.h"
 
 namespace orvane::bridge::x11 {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge/x11_support.h"
+#include "native/src/bridge/x11_support.h"
 
 namespace orvane::bridge::x11 {
 

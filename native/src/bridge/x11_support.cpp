@@ -1,4 +1,4 @@
-#include "bridge/x11_support.h"
+#include "native/src/bridge/x11_support.h"
 
 #include <poll.h>
 

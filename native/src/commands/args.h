@@ -26,7 +26,7 @@
 #include <string_view>
 #include <variant>
 
-#include "commands/payload.h"
+#include "native/src/commands/payload.h"
 
 namespace orvane::commands {
 

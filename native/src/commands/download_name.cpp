@@ -1,11 +1,11 @@
-#include "commands/download_name.h"
+#include "native/src/commands/download_name.h"
 
 #include <algorithm>
 #include <string>
 
 #include <unicode/uchar.h>
 
-#include "text/utf.h"
+#include "lib/text/utf.h"
 
 namespace orvane::commands {
 namespace {

@@ -1,5 +1,5 @@
 // The Win32 readers of the clipboard monitor (Windows builds only).
-#include "bridge/platform_readers.h"
+#include "native/src/bridge/platform_readers.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "executable_name.h"
-#include "text/utf.h"
+#include "native/src/win32/executable_name.h"
+#include "lib/text/utf.h"
 
 namespace orvane::bridge {
 namespace {

@@ -1,7 +1,7 @@
-#include "executable_name.h"
+#include "native/src/win32/executable_name.h"
 
-#include "text/utf.h"
-#include "unicode_lower.h"
+#include "lib/text/utf.h"
+#include "native/src/win32/unicode_lower.h"
 
 namespace orvane::bridge {
 

@@ -1,4 +1,4 @@
-#include "unicode_lower.h"
+#include "native/src/win32/unicode_lower.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -24,7 +24,7 @@ struct CodePointRange {
   char32_t last;
 };
 
-#include "unicode_case_data.inc"
+#include "native/src/win32/unicode_case_data.inc"
 
 constexpr char32_t CAPITAL_SIGMA = 0x03A3;
 constexpr char32_t SMALL_FINAL_SIGMA = 0x03C2;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
-#include "app/application_context.h"
-#include "app/shell_inputs.h"
-#include "core/shell.h"
+#include "native/src/app/startup.h"
+#include "native/src/app/application_context.h"
+#include "native/src/app/shell_inputs.h"
+#include "shell/core/shell.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "assets/asset_table.h"
+#include "shell/assets/asset_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/call_args.h"
+#include "shell/core/call_args.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/call_registry.h"
+#include "shell/core/call_registry.h"
 
 #include <gtest/gtest.h>
 

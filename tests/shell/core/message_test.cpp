@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/message.h"
+#include "shell/core/message.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/application_context.h"
+#include "native/src/app/application_context.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/call_policy.h"
+#include "native/src/app/call_policy.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "app/application_context.h"
+#include "native/src/app/application_context.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "assets/asset_table.h"
-#include "app/application_context.h"
+#include "shell/assets/asset_table.h"
+#include "native/src/app/application_context.h"
 
 namespace {
 

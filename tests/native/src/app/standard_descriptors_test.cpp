@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/standard_descriptors.h"
+#include "native/src/app/standard_descriptors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "app/startup.h"
+#include "native/src/app/startup.h"
 
 namespace {
 
