@@ -24,13 +24,15 @@ export function readyScript(label) {
 })();`;
 }
 
-// Emits "qj-tab-url" {label, href, title} with the tab page's current address and title.
-export function reportScript(label) {
+// Emits "qj-tab-url" {label, href, title} with the tab page's current address and title, unless
+// the address is `knownHref`: a report that would change nothing costs no event.
+export function reportScript(label, knownHref = null) {
   return `(function () {
   var label = ${scriptLiteral(label)};
+  var known = ${scriptLiteral(knownHref)};
   try {
     var shell = window.__SHELL__;
-    if (!shell || !shell.event || typeof shell.event.emit !== 'function') {
+    if (location.href === known || !shell || !shell.event || typeof shell.event.emit !== 'function') {
       return;
     }
     var pending = shell.event.emit('qj-tab-url', { label: label, href: location.href, title: document.title || '' });

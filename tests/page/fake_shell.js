@@ -25,6 +25,7 @@ export function installFakeShell() {
 
   const fake = {
     timeline: [],
+    tabEmits: [],  // events that simulated tab pages emit: {label, event}
     webviews: [{ label: 'main', windowLabel: 'main' }],
     pages: {},
     callbacks: new Map(),
@@ -62,6 +63,7 @@ export function installFakeShell() {
     const page = fake.pages[label];
     if (!page) return;
     const emit = (event, payload) => {
+      fake.tabEmits.push({ label, event });
       queueMicrotask(() => fake.fire(event, payload, label));
       return Promise.resolve(null);
     };
