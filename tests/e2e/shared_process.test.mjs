@@ -79,5 +79,4 @@ test('two tabs in one web process each count as themselves, before and after tha
     { what: 'the page API on the other site' });
   await waitFor(() => events(host, mark).filter((e) => e.source === 'tab-b' && e.event === 'qj-insert-result').length === 2,
     { what: 'tab B\'s insertion result from the other site' });
-  t.diagnostic(`web processes at the end: ${webProcesses(host).length}`);
 });
