@@ -17,7 +17,8 @@ export function readyScript(label) {
   return `${READY_SCRIPT}(${scriptLiteral(label)});`;
 }
 
-// Emits "qj-tab-url" {label, href, title} with the tab page's current address and title.
-export function reportScript(label) {
-  return `${REPORT_SCRIPT}(${scriptLiteral(label)});`;
+// Emits "qj-tab-url" {label, href, title} with the tab page's current address and title, unless
+// the address is `knownHref`: a report that would change nothing costs no event.
+export function reportScript(label, knownHref = null) {
+  return `${REPORT_SCRIPT}(${scriptLiteral(label)}, ${scriptLiteral(knownHref)});`;
 }

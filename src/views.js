@@ -158,7 +158,11 @@ export function listenReady() {
   });
 }
 
+// The address of the last report each polled tab's page sent; a new load starts afresh.
+const reportedHrefs = new Map();
+
 export function stopPolling(id) {
+  reportedHrefs.delete(id);
   const timer = state.reportTimers.get(id);
   if (timer !== undefined) {
     clearInterval(timer);
@@ -175,9 +179,13 @@ export function startPolling(tab) {
   reportTabUrl(tab);
 }
 
+// The tab page sends its report only when it would change something: when its address is not
+// the tab's (the default tab, whose reports change nothing, when it has moved since its last
+// report). Idle tabs then cost one evaluation per period and no event.
 export async function reportTabUrl(tab) {
   if (tab.view) {
-    await ignoreFailure(evalInView(tab.view, reportScript(tab.id)));
+    const known = tab.isDefault ? reportedHrefs.get(tab.id) ?? null : tab.url;
+    await ignoreFailure(evalInView(tab.view, reportScript(tab.id, known)));
   }
 }
 
@@ -190,6 +198,9 @@ export function listenTabUrl() {
     const tab = state.openTabs.find((candidate) => candidate.id === label);
     const { href, title } = record.payload;
     if (tab && typeof href === 'string' && href !== '') {
+      if (state.reportTimers.has(tab.id)) {
+        reportedHrefs.set(tab.id, href);
+      }
       updateTabUrl(tab, href, typeof title === 'string' ? title : undefined);
     }
   });

@@ -183,14 +183,20 @@ Status Runtime::start() {
     return {};
 }
 
-WebKitWebView* Runtime::create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts) {
+WebKitWebView* Runtime::create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts,
+                                    WebKitWebView* related) {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 #ifdef ORVANE_TEST_BUILD
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 #endif
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "settings", settings, nullptr));
+    // A related view starts in its relative's web process (and so in the same web context); the
+    // engine still moves it to a process of its own when it navigates to another site.
+    auto* view = WEBKIT_WEB_VIEW(related != nullptr
+                                     ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings,
+                                                    nullptr)
+                                     : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "settings",
+                                                    settings, nullptr));
     g_object_unref(settings);
     record.view = view;
     // Before any load: the view's first document already gets the page scripts.
@@ -199,6 +205,16 @@ WebKitWebView* Runtime::create_view(ViewRecord& record, const std::vector<std::s
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "create", G_CALLBACK(on_create), this);
     return view;
+}
+
+// Child web views share web processes: a new one joins the newest child view that has a live
+// page, which costs a tab a fraction of a process of its own. The window's own view keeps its
+// process to itself.
+WebKitWebView* Runtime::process_to_share() const {
+    for (auto it = m_views.rbegin(); it != m_views.rend(); ++it) {
+        if (!(*it)->serves_assets && !(*it)->process_ended) return (*it)->view;
+    }
+    return nullptr;
 }
 
 ViewRecord* Runtime::find_view(const std::string& label) {
@@ -243,7 +259,7 @@ Status Runtime::add_child_webview(const std::string& window_label, ChildWebviewS
     record->on_download = std::move(spec.on_download);
     record->on_new_window = std::move(spec.on_new_window);
     record->on_process_ended = std::move(spec.on_process_ended);
-    WebKitWebView* view = create_view(*record, spec.init_scripts);
+    WebKitWebView* view = create_view(*record, spec.init_scripts, process_to_share());
     watch_web_process(*this, view);
     const int width = spec.width > 0 ? static_cast<int>(spec.width + 0.5) : 0;
     const int height = spec.height > 0 ? static_cast<int>(spec.height + 0.5) : 0;

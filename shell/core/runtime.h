@@ -84,7 +84,10 @@ public:
     void emit_window_event(const std::string& label, const WindowEvent& event);
 
 private:
-    WebKitWebView* create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts);
+    // `related`, when given, is a view whose web process the new view shares.
+    WebKitWebView* create_view(ViewRecord& record, const std::vector<std::string>& extra_scripts,
+                               WebKitWebView* related = nullptr);
+    WebKitWebView* process_to_share() const;
     void serve_asset(WebKitURISchemeRequest* request);
     void connect_tab_signals(ViewRecord& record);
 

@@ -45,6 +45,7 @@ function installFakeShell(pageKey) {
 
   const fake = {
     timeline: [],
+    tabEmits: [],  // events that simulated tab pages emit: {label, event}
     webviews: [{ label: 'main', windowLabel: 'main' }],
     pages: {},
     nextId: 1,
@@ -79,6 +80,7 @@ function installFakeShell(pageKey) {
     const page = fake.pages[label];
     if (!page) return;
     const emit = (event, payload) => {
+      fake.tabEmits.push({ label, event });
       queueMicrotask(() => fake.fire(event, payload, label));
       return Promise.resolve(null);
     };

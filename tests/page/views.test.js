@@ -86,9 +86,9 @@ test('reports rename a tab only when they come from its own page and bring a new
   await h.close();
 });
 
-test('the periodic report carries the tab page\'s address and title', async () => {
+test('the periodic report carries the tab page\'s address and title, and sends an event only when it would change something', async () => {
   const h = await openPage(env, {}, { clock: true });
-  await defaultCreated(h);
+  const home = await defaultCreated(h);
   await h.page.clock.runFor(150);
   await h.page.click('#add-tab');
   await h.page.fill('#tab-list .tab.active .tab-input', 'mail.example.com');
@@ -96,9 +96,29 @@ test('the periodic report carries the tab page\'s address and title', async () =
   const { label } = await h.untilInvoke('create_tab_webview', { url: 'https://mail.example.com/' });
   await h.page.clock.runFor(150);
   await h.until((id) => document.querySelector(`[data-tab-id="${id}"] .tab-title`), label, 'tab loaded');
+  const emits = (id) => h.fake((label) => window.__fake.tabEmits.filter((e) => e.label === label && e.event === 'qj-tab-url').length, id);
+  const reports = async (id) => (await h.invokes('eval_in_webview')).filter((args) => args.label === id).length;
+  // The new tab's page is at the tab's address: its reports run and send nothing.
+  const before = await reports(label);
+  await h.page.clock.runFor(4500);
+  assert.ok((await reports(label)) >= before + 3);
+  assert.equal(await emits(label), 0);
+  // The default tab's page told its address once; its reports change nothing, so it tells no more.
+  assert.equal(await emits(home), 1);
+
   await h.fake((id) => Object.assign(window.__fake.pages[id], { href: 'https://mail.example.com/box/1', title: '收件箱' }), label);
   await h.page.clock.runFor(1500);
   await h.until((id) => document.querySelector(`[data-tab-id="${id}"] .tab-title`)?.textContent === '收件箱', label, 'renamed');
+  // A title of its own at the same address changes nothing and is not sent.
+  await h.fake((id) => Object.assign(window.__fake.pages[id], { title: '收件箱 (1)' }), label);
+  await h.page.clock.runFor(4500);
+  assert.equal(await emits(label), 1);
+  assert.equal((await h.strip()).find((t) => t.id === label).title, '收件箱');
+  // The default tab's page moves: one report of it, then quiet again.
+  await h.fake((id) => Object.assign(window.__fake.pages[id], { href: 'https://login.example.com/next' }), home);
+  await h.page.clock.runFor(4500);
+  assert.equal(await emits(home), 2);
+  assert.equal((await h.strip())[0].title, '智能客服');
   await h.close();
 });
 
