@@ -27,6 +27,17 @@ async function ready(h) {
   return label;
 }
 
+// Makes the tab page `home` one that cannot report by itself, fires a quick reply of `text` and
+// waits until its insertion script has been sent to that tab.
+async function replyToSilentTab(h, home, text) {
+  await h.fake((label) => {
+    window.__fake.pages[label].shell = false;
+  }, home);
+  const since = await h.mark();
+  await h.fire('clipboard-quick-reply', { text }, null);
+  await h.untilInvoke('eval_in_webview', { label: home }, since);
+}
+
 // Everything the page did in answer to one quick reply: console lines and commands.
 async function effects(h, since) {
   return (await h.timeline()).slice(since).map((e) => (e.kind === 'invoke' ? [e.cmd, e.args] : [e.level, ...e.args]));
@@ -101,12 +112,7 @@ test('an insertion result is logged and notified; none within 5 s gives a warnin
   assert.deepEqual((await h.lines()).filter(([level]) => level === 'warn'), []);
 
   // A tab page that cannot report leaves only the warning.
-  await h.fake((label) => {
-    window.__fake.pages[label].shell = false;
-  }, home);
-  since = await h.mark();
-  await h.fire('clipboard-quick-reply', { text: 'hello again' }, null);
-  await h.untilInvoke('eval_in_webview', { label: home }, since);
+  await replyToSilentTab(h, home, 'hello again');
   await h.page.clock.runFor(4900);
   assert.deepEqual((await h.lines()).filter(([level]) => level === 'warn'), []);
   await h.page.clock.runFor(200);
@@ -125,12 +131,7 @@ test('a result is taken only from the tab inserted into, once per insertion', as
 
   // The tab page does not report by itself here; what it emits during the insertion is taken
   // once, and only from that tab. The console shows all of it, the notification its first 80 units.
-  await h.fake((label) => {
-    window.__fake.pages[label].shell = false;
-  }, home);
-  since = await h.mark();
-  await h.fire('clipboard-quick-reply', { text: 'hello' }, null);
-  await h.untilInvoke('eval_in_webview', { label: home }, since);
+  await replyToSilentTab(h, home, 'hello');
   since = await h.mark();
   await h.fire('qj-insert-result', payload, 'tab-not-inserted-into');
   await h.fire('qj-insert-result', payload, home);
