@@ -39,9 +39,10 @@ struct FakeSystem {
         };
         d.foreground_process_name = [this] { return foreground; };
         d.read_clipboard_text = [this] { return clipboard_text; };
-        d.emit = [this](const std::string& event, const nlohmann::json& payload) {
+        d.emit = [this](const std::string& event, const nlohmann::json& payload) -> Status {
             emitted.emplace_back(event, payload);
-            return emit_error;
+            if (emit_error) return fail(*emit_error);
+            return {};
         };
         d.log = [this](std::string_view line) { log.emplace_back(line); };
         d.sleep = [this](std::chrono::milliseconds pause) { pauses.push_back(pause); };

@@ -18,10 +18,7 @@ void setup(shell::AppHandle app) {
     try {
         std::thread monitor([app] {
             bridge::clipboard_monitor(
-                [app](const std::string& event, const nlohmann::json& payload) -> std::optional<std::string> {
-                    if (const Status emitted = app.emit(event, payload); !emitted) return emitted.error();
-                    return std::nullopt;
-                });
+                [app](const std::string& event, const nlohmann::json& payload) { return app.emit(event, payload); });
         });
         monitor.detach();
     } catch (const std::system_error& e) {

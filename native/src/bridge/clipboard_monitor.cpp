@@ -45,9 +45,9 @@ void forward_text(MonitorState& state, const std::vector<ClipboardOwner>& owners
     }
     deps.log("[QJ-DEBUG] text length=" + std::to_string(count_scalar_values(trimmed)) +
              " preview=" + std::string(first_scalar_values(trimmed, PREVIEW_LENGTH)) + "…");
-    const std::optional<std::string> error = deps.emit(QUICK_REPLY_EVENT, {{"text", trimmed}});
-    if (error) {
-        deps.log("[QJ-DEBUG] emit failed: " + *error);
+    const Status emitted = deps.emit(QUICK_REPLY_EVENT, {{"text", trimmed}});
+    if (!emitted) {
+        deps.log("[QJ-DEBUG] emit failed: " + emitted.error());
         return;
     }
     deps.log("[QJ-DEBUG] Clipboard event emitted");

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/result/result.h"
 #include "native/src/bridge/focus_tracking.h"
 #include "native/src/bridge/monotonic.h"
 #include "native/src/bridge/platform_readers.h"
@@ -21,8 +22,7 @@
 namespace orvane::bridge {
 
 // Emits an event with a JSON payload to every page: none on success, else the error text.
-using EmitFn =
-    std::function<std::optional<std::string>(const std::string& event, const nlohmann::json& payload)>;
+using EmitFn = std::function<Status(const std::string& event, const nlohmann::json& payload)>;
 
 inline constexpr const char* QUICK_REPLY_EVENT = "clipboard-quick-reply";
 
