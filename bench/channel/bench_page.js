@@ -56,8 +56,9 @@
     // As long as one of Orvane's calls: the same bytes travel to the handler.
     const message = 'x'.repeat(CONFIG.messageLength);
     const handler = window.webkit.messageHandlers.bench;
+    const evalHandler = window.webkit.messageHandlers.bench_eval;
     window.addEventListener('load', () => {
-      run({ raw: () => handler.postMessage(message) }, {}).catch(failed);
+      run({ raw: () => handler.postMessage(message), rawEval: () => evalHandler.postMessage(message) }, {}).catch(failed);
     });
     return;
   }

@@ -6,7 +6,10 @@
  *   raw_reply URL
  *
  * The handler is named "bench"; its answer is the text Orvane's channel answers a call with no
- * value, so that both carry the same bytes back. Page console messages go to standard error. */
+ * value, so that both carry the same bytes back. A second handler, "bench_eval", first sends the
+ * evaluation of "0" to a second web view, then answers the same way without waiting for the
+ * evaluation to finish: the raw form of eval_in_webview into a tab, which answers once the
+ * evaluation is handed to the tab's view. Page console messages go to standard error. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -22,6 +25,14 @@ static gboolean on_message(WebKitUserContentManager *manager, JSCValue *message,
   return TRUE;
 }
 
+static WebKitWebView *second_view;
+
+static gboolean on_eval_message(WebKitUserContentManager *manager, JSCValue *message, WebKitScriptMessageReply *reply,
+                                gpointer data) {
+  webkit_web_view_evaluate_javascript(second_view, "0", -1, NULL, NULL, NULL, NULL, NULL);
+  return on_message(manager, message, reply, data);
+}
+
 int main(int argc, char **argv) {
   if (argc < 2) {
     g_printerr("usage: %s URL\n", argv[0]);
@@ -31,6 +42,8 @@ int main(int argc, char **argv) {
   WebKitUserContentManager *manager = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench", NULL);
   g_signal_connect(manager, "script-message-with-reply-received::bench", G_CALLBACK(on_message), NULL);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench_eval", NULL);
+  g_signal_connect(manager, "script-message-with-reply-received::bench_eval", G_CALLBACK(on_eval_message), NULL);
 
   /* The same engine settings as Orvane's web views. */
   WebKitSettings *settings = webkit_settings_new();
@@ -42,10 +55,16 @@ int main(int argc, char **argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1024, 768);
   GtkWidget *view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, "settings", settings, NULL));
+  /* The second view, as a tab view: a page of its own, in a web process of its own. */
+  second_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, NULL));
   g_object_unref(settings);
-  gtk_container_add(GTK_CONTAINER(window), view);
+  GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(second_view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  webkit_web_view_load_html(second_view, "<!doctype html><title>tab</title>", "http://127.0.0.1/");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,11 +1,12 @@
 // Page call round trip of the real application beside the raw WebKit floor, in one run:
 //  - raw: the raw program's page calls a script message handler with reply (raw_reply.c);
+//  - rawEval: the same, answered after an evaluation in a second web view of the raw program;
 //  - shell: Orvane's tab-strip page calls a command answered by the shell
 //    (plugin:webview|get_all_webviews, answered on the main thread);
 //  - eval, notify: the application's own page commands eval_in_webview (into the default tab)
 //    and send_notification (to the session's notification service), run on the worker pool.
 // Both programs stay up; their pages take orders from this driver over HTTP, so that batches
-// alternate: raw, shell, eval, notify, then the next round starting one kind later. Each batch is
+// alternate: raw, rawEval, shell, eval, notify, then the next round starting one kind later. Each batch is
 // CALLS sequential calls timed in the page; a batch's time / CALLS is one figure.
 // Started by roundtrip.sh, which provides the services. ROUNDS and CALLS change the run.
 import http from 'node:http';
@@ -22,8 +23,9 @@ const RAW = join(BUILD_DIR, 'bench/channel/raw_reply');
 const PAGE_SCRIPT = readFileSync(new URL('./bench_page.js', import.meta.url), 'utf8');
 const KINDS = [
   { kind: 'raw', who: 'raw', name: 'raw WebKit message with reply' },
+  { kind: 'rawEval', who: 'raw', name: 'raw message with reply + evaluation in a 2nd view', base: 'raw' },
   { kind: 'shell', who: 'app', name: 'shell command (plugin:webview|get_all_webviews)' },
-  { kind: 'eval', who: 'app', name: 'app command eval_in_webview' },
+  { kind: 'eval', who: 'app', name: 'app command eval_in_webview', base: 'rawEval' },
   { kind: 'notify', who: 'app', name: 'app command send_notification' },
 ];
 // The length of an Orvane call's message text (key, command, arguments), for the raw page.
@@ -150,19 +152,19 @@ async function main() {
     peers.raw.order({ done: true });
     peers.app.order({ done: true });
 
-    const rawFigures = figures.get('raw');
-    const rawMedian = median(rawFigures);
     const us = (ms) => `${(ms * 1000).toFixed(0)} µs`;
     console.log(`page call round trip: ${ROUNDS} rounds of ${CALLS} sequential calls per kind, batches interleaved`);
     console.log(`(page clock step ${clock.toFixed(3)} ms: per-call figures are batch time / ${CALLS},`
       + ` ±${((clock / CALLS) * 1000).toFixed(1)} µs)`);
     console.log(`  ${'kind'.padEnd(50)} ${'median'.padStart(8)}  ${'range'.padEnd(18)}`
-      + '  vs raw: ratio of medians; median and range of the same-round ratios');
-    for (const { kind, name } of KINDS) {
+      + '  vs its raw figure (the same event in the raw program): ratio of medians; median and range of'
+      + ' the same-round ratios');
+    for (const { kind, name, base = 'raw' } of KINDS) {
       const values = figures.get(kind);
-      const ratios = values.map((v, i) => v / rawFigures[i]);
+      const baseFigures = figures.get(base);
+      const ratios = values.map((v, i) => v / baseFigures[i]);
       const range = `${us(Math.min(...values))}–${us(Math.max(...values))}`;
-      const ratio = kind === 'raw' ? '1.00 ×' : `${(median(values) / rawMedian).toFixed(2)} ×;`
+      const ratio = kind === base ? '1.00 ×' : `${(median(values) / median(baseFigures)).toFixed(2)} × ${base};`
         + ` ${median(ratios).toFixed(2)} × (${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`;
       console.log(`  ${name.padEnd(50)} ${us(median(values)).padStart(8)}  ${range.padEnd(18)}  ${ratio}`);
     }
