@@ -57,8 +57,13 @@
     const message = 'x'.repeat(CONFIG.messageLength);
     const handler = window.webkit.messageHandlers.bench;
     const evalHandler = window.webkit.messageHandlers.bench_eval;
+    const notifyHandler = window.webkit.messageHandlers.bench_notify;
     window.addEventListener('load', () => {
-      run({ raw: () => handler.postMessage(message), rawEval: () => evalHandler.postMessage(message) }, {}).catch(failed);
+      run({
+        raw: () => handler.postMessage(message),
+        rawEval: () => evalHandler.postMessage(message),
+        rawNotify: () => notifyHandler.postMessage(message),
+      }, {}).catch(failed);
     });
     return;
   }

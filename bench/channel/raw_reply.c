@@ -9,7 +9,9 @@
  * value, so that both carry the same bytes back. A second handler, "bench_eval", first sends the
  * evaluation of "0" to a second web view, then answers the same way without waiting for the
  * evaluation to finish: the raw form of eval_in_webview into a tab, which answers once the
- * evaluation is handed to the tab's view. Page console messages go to standard error. */
+ * evaluation is handed to the tab's view. A third, "bench_notify", sends a desktop notification
+ * with the D-Bus Notify call and answers when the notification service has answered: the raw form
+ * of send_notification. Page console messages go to standard error. */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -33,6 +35,43 @@ static gboolean on_eval_message(WebKitUserContentManager *manager, JSCValue *mes
   return on_message(manager, message, reply, data);
 }
 
+static GDBusConnection *session_bus;
+
+static void on_notified(GObject *bus, GAsyncResult *result, gpointer data) {
+  WebKitScriptMessageReply *reply = data;
+  GError *error = NULL;
+  GVariant *answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (answer) g_variant_unref(answer);
+  if (error) {
+    webkit_script_message_reply_return_error_message(reply, error->message);
+    g_error_free(error);
+  } else {
+    JSCContext *context = jsc_context_new();
+    JSCValue *text = jsc_value_new_string(context, REPLY_TEXT);
+    webkit_script_message_reply_return_value(reply, text);
+    g_object_unref(text);
+    g_object_unref(context);
+  }
+  webkit_script_message_reply_unref(reply);
+}
+
+static gboolean on_notify_message(WebKitUserContentManager *manager, JSCValue *message, WebKitScriptMessageReply *reply,
+                                  gpointer data) {
+  (void)manager;
+  (void)message;
+  (void)data;
+  GVariantBuilder actions, hints;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_dbus_connection_call(session_bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                         "org.freedesktop.Notifications", "Notify",
+                         g_variant_new("(susssasa{sv}i)", "raw reply", 0U, "", "Orvane bench", "round trip", &actions,
+                                       &hints, -1),
+                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, NULL, on_notified,
+                         webkit_script_message_reply_ref(reply));
+  return TRUE;
+}
+
 int main(int argc, char **argv) {
   if (argc < 2) {
     g_printerr("usage: %s URL\n", argv[0]);
@@ -44,6 +83,11 @@ int main(int argc, char **argv) {
   g_signal_connect(manager, "script-message-with-reply-received::bench", G_CALLBACK(on_message), NULL);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench_eval", NULL);
   g_signal_connect(manager, "script-message-with-reply-received::bench_eval", G_CALLBACK(on_eval_message), NULL);
+  session_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
+  if (session_bus) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench_notify", NULL);
+    g_signal_connect(manager, "script-message-with-reply-received::bench_notify", G_CALLBACK(on_notify_message), NULL);
+  }
 
   /* The same engine settings as Orvane's web views. */
   WebKitSettings *settings = webkit_settings_new();

@@ -1,12 +1,13 @@
 // Page call round trip of the real application beside the raw WebKit floor, in one run:
 //  - raw: the raw program's page calls a script message handler with reply (raw_reply.c);
-//  - rawEval: the same, answered after an evaluation in a second web view of the raw program;
+//  - rawEval: the same, answered once it has handed an evaluation to a second web view;
+//  - rawNotify: the same, answered when the notification service has answered a Notify call;
 //  - shell: Orvane's tab-strip page calls a command answered by the shell
 //    (plugin:webview|get_all_webviews, answered on the main thread);
 //  - eval, notify: the application's own page commands eval_in_webview (into the default tab)
 //    and send_notification (to the session's notification service), run on the worker pool.
 // Both programs stay up; their pages take orders from this driver over HTTP, so that batches
-// alternate: raw, rawEval, shell, eval, notify, then the next round starting one kind later. Each batch is
+// alternate: raw, rawEval, rawNotify, shell, eval, notify, then the next round starting one kind later. Each batch is
 // CALLS sequential calls timed in the page; a batch's time / CALLS is one figure.
 // Started by roundtrip.sh, which provides the services. ROUNDS and CALLS change the run.
 import http from 'node:http';
@@ -24,9 +25,10 @@ const PAGE_SCRIPT = readFileSync(new URL('./bench_page.js', import.meta.url), 'u
 const KINDS = [
   { kind: 'raw', who: 'raw', name: 'raw WebKit message with reply' },
   { kind: 'rawEval', who: 'raw', name: 'raw message with reply + evaluation in a 2nd view', base: 'raw' },
+  { kind: 'rawNotify', who: 'raw', name: 'raw message with reply + D-Bus Notify', base: 'raw' },
   { kind: 'shell', who: 'app', name: 'shell command (plugin:webview|get_all_webviews)' },
   { kind: 'eval', who: 'app', name: 'app command eval_in_webview', base: 'rawEval' },
-  { kind: 'notify', who: 'app', name: 'app command send_notification' },
+  { kind: 'notify', who: 'app', name: 'app command send_notification', base: 'rawNotify' },
 ];
 // The length of an Orvane call's message text (key, command, arguments), for the raw page.
 const MESSAGE_LENGTH = JSON.stringify({ key: '0'.repeat(64), cmd: 'plugin:webview|get_all_webviews', args: {} }).length;
