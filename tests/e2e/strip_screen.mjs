@@ -55,13 +55,24 @@ export function shoot(name, windowId) {
 
 // Takes screenshots until `accept` approves one; the last one is kept under `name`.
 export async function waitForShot(name, windowId, accept, { timeout = 20000, what = name } = {}) {
-  return waitFor(
-    () => {
-      const shot = shoot(name, windowId);
-      return accept(shot) ? shot : null;
-    },
-    { timeout, interval: 150, what },
-  );
+  try {
+    return await waitFor(
+      () => {
+        const shot = shoot(name, windowId);
+        return accept(shot) ? shot : null;
+      },
+      { timeout, interval: 150, what },
+    );
+  } catch (error) {
+    // The whole screen as the wait ended, kept apart from the window's last shot (a later run of
+    // the same name overwrites that one), so that a failure can be looked at afterwards.
+    try {
+      error.message += ` (the screen then: ${screenshot(`${name}-failed-${process.pid}`)})`;
+    } catch {
+      // No screen to keep: the wait's own error says enough.
+    }
+    throw error;
+  }
 }
 
 // The top edge of the tab page when a page of this colour covers everything below the toolbar
