@@ -14,6 +14,15 @@ std::string reply_error_text(const std::string& error) {
                                                                 nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+void send_reply(WebKitUserMessage* message, const std::string& text) {
+    webkit_user_message_send_reply(message,
+                                   webkit_user_message_new(channel::CALL_REPLY, g_variant_new_string(text.c_str())));
+}
+
+}  // namespace
+
 UserMessageResponder::UserMessageResponder(WebKitUserMessage* message)
     : m_message(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
 
@@ -22,6 +31,10 @@ UserMessageResponder::~UserMessageResponder() {
         answer(reply_error_text("the call ended without an answer"));
     }
     WebKitUserMessage* message = m_message;
+    if (on_main_thread()) {
+        g_object_unref(message);
+        return;
+    }
     run_on_main_async([message] { g_object_unref(message); });
 }
 
@@ -31,10 +44,12 @@ void UserMessageResponder::reject(std::string error) { answer(reply_error_text(e
 
 void UserMessageResponder::answer(std::string text) {
     if (m_answered.exchange(true)) return;
+    // Answered on the main thread, the reply leaves at once; from a worker it goes through the
+    // main loop, the only thread that may touch the engine.
+    if (on_main_thread()) return send_reply(m_message, text);
     auto* message = WEBKIT_USER_MESSAGE(g_object_ref(m_message));
     run_on_main_async([message, text = std::move(text)] {
-        webkit_user_message_send_reply(
-            message, webkit_user_message_new(channel::CALL_REPLY, g_variant_new_string(text.c_str())));
+        send_reply(message, text);
         g_object_unref(message);
     });
 }
