@@ -8,6 +8,8 @@ export const state = {
   activeTabId: null,
   // Tab id -> repeating report timer.
   reportTimers: new Map(),
+  // Tab id -> the address of the last report its page sent; a new load starts afresh.
+  reportedHrefs: new Map(),
   // Labels whose readiness report has arrived and not yet been consumed by a wait.
   readyLabels: new Set(),
   // Element references, looked up once after the markup is written.
@@ -30,5 +32,6 @@ export function initPageState(root) {
   state.openTabs = [];
   state.activeTabId = null;
   state.reportTimers = new Map();
+  state.reportedHrefs = new Map();
   state.readyLabels = new Set();
 }

@@ -158,11 +158,8 @@ export function listenReady() {
   });
 }
 
-// The address of the last report each polled tab's page sent; a new load starts afresh.
-const reportedHrefs = new Map();
-
 export function stopPolling(id) {
-  reportedHrefs.delete(id);
+  state.reportedHrefs.delete(id);
   const timer = state.reportTimers.get(id);
   if (timer !== undefined) {
     clearInterval(timer);
@@ -184,7 +181,7 @@ export function startPolling(tab) {
 // report). Idle tabs then cost one evaluation per period and no event.
 export async function reportTabUrl(tab) {
   if (tab.view) {
-    const known = tab.isDefault ? reportedHrefs.get(tab.id) ?? null : tab.url;
+    const known = tab.isDefault ? state.reportedHrefs.get(tab.id) ?? null : tab.url;
     await ignoreFailure(evalInView(tab.view, reportScript(tab.id, known)));
   }
 }
@@ -199,7 +196,7 @@ export function listenTabUrl() {
     const { href, title } = record.payload;
     if (tab && typeof href === 'string' && href !== '') {
       if (state.reportTimers.has(tab.id)) {
-        reportedHrefs.set(tab.id, href);
+        state.reportedHrefs.set(tab.id, href);
       }
       updateTabUrl(tab, href, typeof title === 'string' ? title : undefined);
     }

@@ -25,7 +25,8 @@ ApplicationContext build_context(assets::AssetTable table) {
         permissions::build_permission_table(permissions::default_capability(), manifests);
     if (!permission_table) throw std::runtime_error("the permission table failed: " + permission_table.error());
     const bool has_app_manifest = false;
-    permissions::CommandAuthority authority(std::move(manifests), std::move(permission_table).value(), has_app_manifest);
+    permissions::CommandAuthority authority(std::move(manifests), std::move(permission_table).value(),
+                                            has_app_manifest);
 
     return ApplicationContext{
         std::move(configuration),

@@ -46,9 +46,11 @@ shell::CallGate service_gate(std::shared_ptr<const permissions::CommandAuthority
     return [authority = std::move(authority)](const shell::PageCall& call) -> Status {
         if (is_tab_page_emit(call)) return tab_event_payload_bounded(call);
         const shell::CallerIdentity& caller = call.caller;
-        const permissions::CallOrigin origin =
-            caller.origin == shell::Origin::Local ? permissions::CallOrigin::local_page() : permissions::CallOrigin::remote_page(caller.url);
-        const permissions::CommandCheck check = authority->check(call.name, caller.window_label, caller.webview_label, origin);
+        const permissions::CallOrigin origin = caller.origin == shell::Origin::Local
+                                                   ? permissions::CallOrigin::local_page()
+                                                   : permissions::CallOrigin::remote_page(caller.url);
+        const permissions::CommandCheck check =
+            authority->check(call.name, caller.window_label, caller.webview_label, origin);
         if (check.verdict == permissions::CommandVerdict::Allowed) return {};
         if (check.verdict == permissions::CommandVerdict::Refused) return fail(check.refusal);
         return fail("Command " + call.name + " not allowed by ACL");
