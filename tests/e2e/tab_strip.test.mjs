@@ -138,9 +138,12 @@ test('tabs: the default tab on the stored address, a new tab from "+", switching
 test('settings: a saved address reloads the default tab and stays for the next start; reset returns to the built-in one', { skip }, async (t) => {
   const home = freshHome();
   let { app, win } = await start(t, home);
-  // The built-in address is unreachable here: the default tab shows the engine's error page,
-  // text at the top left of the viewport. Its look is the reference for the built-in address.
-  const builtInArea = (shot) => ({ x: 0, y: 45, width: shot.width, height: shot.height - 45 });
+  // The built-in address is unreachable here: the default tab shows the engine's error page, a
+  // line at the top left of the viewport, "Error resolving “<host>”: <the resolver's words>". Its
+  // look up to the colon is the reference for the built-in address. The resolver's words are left
+  // out: a lookup that times out on a busy machine says "Temporary failure in name resolution"
+  // where another says "Name or service not known".
+  const builtInArea = (shot) => ({ x: 0, y: 45, width: 300, height: shot.height - 45 });
   const hasText = (shot) => {
     for (let x = 0; x < 600; x += 1) {
       for (let y = 45; y < 90; y += 1) if (shot.rgb(x, y).every((v) => v < 100)) return true;
