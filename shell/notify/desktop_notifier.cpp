@@ -77,6 +77,17 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     n->finish(Status{});
 }
 
+// The session connection of the last notification, kept on the notifier thread so that the next
+// one goes straight to its Notify call; a connection that has closed since is fetched anew.
+GDBusConnection* g_connection = nullptr;
+
+void call_notify(GDBusConnection* connection, std::unique_ptr<Notification> n) {
+    Notification* pending = n.release();
+    g_dbus_connection_call(connection, NOTIFY_SERVICE, NOTIFY_PATH, NOTIFY_INTERFACE, "Notify",
+                           notify_parameters(*pending), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                           NOTIFY_TIMEOUT_MS, nullptr, on_reply, pending);
+}
+
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Notification> n(static_cast<Notification*>(data));
     n->stop_connect_timer();
@@ -88,16 +99,10 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
     }
     // The shared session connection would otherwise end the whole process when the bus goes away.
     g_dbus_connection_set_exit_on_close(connection, FALSE);
-    if (n->answered) {
-        // The caller has been told that it failed: it is not shown late.
-        g_object_unref(connection);
-        return;
-    }
-    Notification* pending = n.release();
-    g_dbus_connection_call(connection, NOTIFY_SERVICE, NOTIFY_PATH, NOTIFY_INTERFACE, "Notify",
-                           notify_parameters(*pending), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                           NOTIFY_TIMEOUT_MS, nullptr, on_reply, pending);
-    g_object_unref(connection);
+    if (g_connection != nullptr) g_object_unref(g_connection);
+    g_connection = connection;
+    // The caller that has been told that it failed is not shown late.
+    if (!n->answered) call_notify(connection, std::move(n));
 }
 
 gboolean on_connect_timeout(gpointer data) {
@@ -108,6 +113,10 @@ gboolean on_connect_timeout(gpointer data) {
 
 gboolean start(gpointer data) {
     auto* n = static_cast<Notification*>(data);
+    if (g_connection != nullptr && !g_dbus_connection_is_closed(g_connection)) {
+        call_notify(g_connection, std::unique_ptr<Notification>(n));
+        return G_SOURCE_REMOVE;
+    }
     n->connect_timer = g_timeout_source_new(NOTIFY_TIMEOUT_MS);
     g_source_set_callback(n->connect_timer, on_connect_timeout, n, nullptr);
     g_source_attach(n->connect_timer, g_main_context_get_thread_default());
