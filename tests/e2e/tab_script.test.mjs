@@ -13,12 +13,19 @@ function startHost(t, page) {
 }
 
 // The tab page's "PROBE <json>" lines (tests/e2e/host-pages/native/host.js), parsed; waits for
-// the first one that ACCEPT takes.
-function probe(host, accept, what) {
-  return waitFor(() => host.consoleLines()
+// the first one that ACCEPT takes. A wait that ends without one names the last probe and the
+// last lines of the host's output.
+async function probe(host, accept, what) {
+  const probes = () => host.consoleLines()
     .filter((l) => l.startsWith('PROBE {'))
-    .map((l) => JSON.parse(l.slice('PROBE '.length)))
-    .find(accept), { what, timeout: 20000 });
+    .map((l) => JSON.parse(l.slice('PROBE '.length)));
+  try {
+    return await waitFor(() => probes().find(accept), { what, timeout: 20000 });
+  } catch (error) {
+    const last = probes().at(-1);
+    error.message += `; last probe: ${last ? JSON.stringify(last) : 'none'}; last output:\n  ${host.lines.slice(-12).join('\n  ')}`;
+    throw error;
+  }
 }
 
 test('a same-origin .MP4 video plays from an object URL, one whose file is missing keeps its address', { skip }, async (t) => {
