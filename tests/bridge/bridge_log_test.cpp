@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <future>
@@ -162,11 +163,18 @@ TEST_F(BridgeLogTest, BrokenPipeOnStandardOutputStillWritesTheFile) {
 TEST_F(BridgeLogTest, TimeOfDayIsUtcWhateverTheTimeZone) {
     m_env.set("TZ", "Asia/Kathmandu");  // +05:45, so no whole-hour shift can hide
     ::tzset();
-    const std::time_t before = std::time(nullptr);
+    // The log's own clock: time() reads a coarser one, which can still show the last second for a
+    // few milliseconds after the log's clock has passed into the next.
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const std::time_t before = now();
     StdoutCapture out;
     bridge_log("tz");
     const std::string printed = out.finish();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = now();
     m_env.set("TZ", std::nullopt);
     ::tzset();
 
