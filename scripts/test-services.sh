@@ -18,14 +18,6 @@ wait_for() {  # wait_for SECONDS COMMAND...
   done
 }
 
-free_display() {
-  local n
-  for n in $(seq "${TEST_DISPLAY_FROM:-71}" $(( ${TEST_DISPLAY_FROM:-71} + 49 ))); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then echo "$n"; return; fi
-  done
-  echo "no free X display" >&2; return 1
-}
-
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
@@ -33,9 +25,14 @@ free_port() {
 case "$action" in
 start)
   rm -rf "$state"; mkdir -p "$state/runtime"; chmod 700 "$state/runtime"
-  display=$(free_display)
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+  # The X server takes the first free display itself and writes its number once it accepts
+  # connections: two runs that start at once on one machine never share a display.
+  exec {display_fd}>"$state/display"
+  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
   echo $! >"$state/xvfb.pid"
+  exec {display_fd}>&-
+  wait_for 20 grep -q '[0-9]' "$state/display"
+  display=$(head -n 1 "$state/display")
   export DISPLAY=":$display"
   wait_for 20 xdpyinfo
   dbus-daemon --session --fork --print-address=1 --print-pid=1 </dev/null >"$state/dbus.out"
