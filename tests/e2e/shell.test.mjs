@@ -34,13 +34,15 @@ test('page calls are answered, refused and routed as the channel says', { skip }
   assert.equal(results['unknown-path'], 'index');
   assert.equal(results.notify, 'ok null');
   assert.equal(results.permission, 'granted');
-  await host.stop();
 
   if (NOTIFY_LOG) {
     const fromChannel = await notification((n) => n.summary === 'Channel title');
     assert.deepEqual(fromChannel, { app_name: 'com.quillmoor.shell.tabs', summary: 'Channel title', body: 'Channel body' });
+    // `new Notification` answers nothing: its call may still be on its way when the page is
+    // done, so the host stays up until the notification is seen.
     await notification((n) => n.summary === 'Page title' && n.body === 'Page body');
   }
+  await host.stop();
 });
 
 test('the set-up step runs once the window "main" exists', { skip }, async () => {
