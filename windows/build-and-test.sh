@@ -37,7 +37,8 @@ for tool in "$CXX" "$WINDRES" wine wineboot wineserver; do need "$tool"; done
 
 export WINEPREFIX="$build/wineprefix"
 export WINEARCH=win64
-export WINEDEBUG=-all
+# Wine's errors stay on: a run that ends without a word of its own shows why.
+export WINEDEBUG=fixme-all
 # No Mono or Gecko install prompts; the tests need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine takes Unix file names in the locale's encoding: the foreground check uses non-ASCII names.
@@ -116,7 +117,10 @@ ensure_setup() {
 
 run_wine() {
   echo "== $*"
-  timeout "$RUN_LIMIT" wine "$@"
+  local status=0
+  timeout "$RUN_LIMIT" wine "$@" || status=$?
+  echo "== exit status $status at $(date +%T.%3N)"
+  return "$status"
 }
 
 run_readers() {
